@@ -27,7 +27,8 @@
 #include "hotkey/hotkey_backend.h"
 #include "preview/preview_view.h"
 #include "window/main_window.h"
-#include "window/text_box.h"
+include "textbox/text_box.h"
+#include "window/input_box.h"
 #include "window/text_codec.h"
 
 using namespace bbcolour::desktop;
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     PreviewView* preview = window.Browser();
-    TextBox* input = window.InputBox();
+    QPlainTextEdit* input = window.InputBox();
     WaitUntil([&] { return preview->LoadedCount() >= 1; });  // the blank page
     FileFloor floor;
     Heartbeat heartbeat;

@@ -4,7 +4,8 @@
 #include "preview/render_preview.h"
 #include "window/main_window.h"
 #include "window/services.h"
-#include "window/text_box.h"
+include "textbox/text_box.h"
+#include "window/input_box.h"
 
 namespace bbcolour::desktop {
 
@@ -17,7 +18,7 @@ const Text kCopiedMessage = "\xB8\xB4\xD6\xC6\xB3\xC9\xB9\xA6!";
 
 void BindHandlers(MainWindow& window) {
     QObject::connect(&window, &MainWindow::created, &window, [&window] { OnWindowCreated(window); });
-    QObject::connect(window.InputBox(), &TextBox::contentChanged, &window, [&window] { OnInputChanged(window); });
+    QObject::connect(window.InputBox(), &InputBox::contentChanged, &window, [&window] { OnInputChanged(window); });
     QObject::connect(window.HotkeyLabel(), &NotificationLabel::notified, &window,
                      [&window](int id, int zero) { OnCopyHotkey(window, id, zero); });
 }

@@ -37,7 +37,7 @@ TEST_F(WindowTest, DeletingEverythingEmptiesCodeAndPreview) {
 }
 
 TEST_F(WindowTest, PasteIsOneChange) {
-    QSignalSpy changes(window_->InputBox(), &TextBox::contentChanged);
+    QSignalSpy changes(window_->InputBox(), &InputBox::contentChanged);
     QGuiApplication::clipboard()->setText(QString::fromUtf8("粘贴\nok"));
     window_->InputBox()->paste();
     EXPECT_EQ(changes.count(), 1);
@@ -54,7 +54,7 @@ TEST_F(WindowTest, LineBreakGivesTwoTags) {
 }
 
 TEST_F(WindowTest, OnlyCommittedInputMethodTextIsInput) {
-    QSignalSpy changes(window_->InputBox(), &TextBox::contentChanged);
+    QSignalSpy changes(window_->InputBox(), &InputBox::contentChanged);
     for (const char* preedit : {"z", "zh", "zhong"}) {
         QInputMethodEvent composing(QString::fromUtf8(preedit), {});
         QApplication::sendEvent(window_->InputBox(), &composing);

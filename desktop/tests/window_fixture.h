@@ -15,8 +15,9 @@
 #include "handlers/handlers.h"
 #include "hotkey/test/recording_hotkey.h"
 #include "preview/preview_view.h"
+#include "window/input_box.h"
 #include "window/main_window.h"
-#include "window/text_box.h"
+#include "textbox/text_box.h"
 
 namespace bbcolour::desktop {
 

@@ -93,18 +93,33 @@ TEST_F(WindowTest, StartsEmptyAndTabVisitsTheThreeStops) {
                                      window_->Browser()->isAncestorOf(QApplication::focusWidget()); }));
 }
 
-TEST_F(WindowTest, EditBoxesWrapWithoutScrollBars) {
-    for (TextBox* box : {window_->InputBox(), window_->CodeBox()}) {
-        EXPECT_TRUE(box->findChildren<QScrollBar*>().isEmpty());
-        box->SetText(Text(3000, 'w'));  // one word far wider than the box
-        box->SetCursorPosition(3000);
-        const QRect caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        EXPECT_TRUE(box->contentsRect().contains(caret)) << "the caret is scrolled into view, inside the box";
-        box->SetCursorPosition(0);
-        EXPECT_LT(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().top(), caret.top());
-        EXPECT_EQ(box->palette().color(QPalette::Base), QColor(Qt::white));
-        EXPECT_EQ(box->palette().color(QPalette::Text), QColor(Qt::black));
+TEST_F(WindowTest, EditBoxesWrapWithoutScrollBarsInTheSystemColours) {
+    // One word far wider than the box: wrapped, the caret scrolled into view.
+    const Text word(3000, 'w');
+    const auto caretAtEnd = [](QWidget* box) { return box->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+    QPlainTextEdit* input = window_->InputBox();
+    SetControlText(input, word);
+    input->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(input->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(input->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(input->viewport()->rect().contains(caretAtEnd(input)));
+    TextBox* code = window_->CodeBox();
+    EXPECT_TRUE(code->findChildren<QScrollBar*>().isEmpty());
+    code->SetText(word);
+    code->SetCursorPosition(3000);
+    const QRect caret = caretAtEnd(code);
+    EXPECT_TRUE(code->contentsRect().contains(caret)) << "the caret is scrolled into view, inside the box";
+    code->SetCursorPosition(0);
+    EXPECT_LT(caretAtEnd(code).top(), caret.top());
+    for (QWidget* box : {static_cast<QWidget*>(input), static_cast<QWidget*>(code)}) {
+        EXPECT_EQ(box->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        EXPECT_EQ(box->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
     }
+}
+
+TEST_F(WindowTest, BoxesAreNamedForScreenReaders) {
+    EXPECT_EQ(window_->InputBox()->accessibleName(), QString::fromUtf8("请输入想要的文字"));
+    EXPECT_EQ(window_->CodeBox()->accessibleName(), QString::fromUtf8("代码区"));
 }
 
 TEST_F(WindowTest, CodeBoxHandsBackItsBytesUntilEdited) {

@@ -9,7 +9,9 @@
 #include "hotkey/hotkey_backend.h"
 #include "preview/preview_view.h"
 #include "window/services.h"
-#include "window/text_box.h"
+#include "textbox/text_box.h"
+#include "window/input_box.h"
+#include "window/text_codec.h"
 
 namespace bbcolour::desktop {
 
@@ -40,9 +42,12 @@ MainWindow::MainWindow(RandomGenerator& generator, std::unique_ptr<HotkeyBackend
     // Siblings are created back to front: each new one lies in front of the
     // ones before it.
     auto* inputGroup = Place<QGroupBox>(this, "分组框1", {8, 8, 312, 128}, QString::fromUtf8("请输入想要的文字"));
-    input_ = Place<TextBox>(inputGroup, "编辑框1", {8, 16, 296, 104});
-    Place<QGroupBox>(this, "分组框2", {8, 144, 312, 128}, QString::fromUtf8("代码区"));
+    input_ = Place<desktop::InputBox>(inputGroup, "编辑框1", {8, 16, 296, 104});
+    input_->setAccessibleName(inputGroup->title());
+    auto* codeGroup = Place<QGroupBox>(this, "分组框2", {8, 144, 312, 128}, QString::fromUtf8("代码区"));
     code_ = Place<TextBox>(this, "编辑框2", {16, 159, 296, 104});
+    // A sibling over its group box, not a child: it takes the group's name.
+    code_->setAccessibleName(codeGroup->title());
     hotkeyLabel_ = Place<NotificationLabel>(this, "标签1", {-100, -100, 0, 0});
     auto* previewGroup = Place<QGroupBox>(this, "分组框3", {8, 280, 312, 176}, QString::fromUtf8("预览区"));
     browser_ = Place<PreviewView>(previewGroup, "超文本浏览框1", {8, 16, 296, 152});
@@ -98,6 +103,10 @@ void MainWindow::FitOuterSize() {
     setFixedSize(client);
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(CentredPosition(screen->size()));
 }
+
+Text GetControlText(const QPlainTextEdit* box) { return UnicodeToText(box->toPlainText()); }
+
+void SetControlText(QPlainTextEdit* box, const Text& text) { box->setPlainText(TextToUnicode(text)); }
 
 Text GetControlText(const TextBox* box) { return box->GetText(); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <memory>
 
@@ -12,6 +13,7 @@
 namespace bbcolour::desktop {
 
 class HotkeyBackend;
+class InputBox;
 class PreviewView;
 class TextBox;
 
@@ -46,7 +48,7 @@ public:
     // Raises the created event (once, before the window is first shown).
     void RaiseCreated() { emit created(); }
 
-    TextBox* InputBox() const { return input_; }      // 编辑框1
+    class InputBox* InputBox() const { return input_; }  // 编辑框1
     TextBox* CodeBox() const { return code_; }        // 编辑框2
     PreviewView* Browser() const { return browser_; } // 超文本浏览框1
     NotificationLabel* HotkeyLabel() const { return hotkeyLabel_; }  // 标签1
@@ -73,7 +75,7 @@ private:
     std::unique_ptr<HotkeyBackend> hotkey_;
     int nextHotkeyId_ = kFirstHotkeyId;
     NotificationLabel* notifiedLabel_ = nullptr;
-    TextBox* input_;
+    class InputBox* input_;
     TextBox* code_;
     PreviewView* browser_;
     NotificationLabel* hotkeyLabel_;
@@ -83,7 +85,10 @@ private:
 // outer size requires: (screen - outer) / 2, truncated toward zero.
 QPoint CentredPosition(QSize screen);
 
-// Window-layer operations of the handlers.
+// Window-layer operations of the handlers. The input box holds only what
+// the user typed, so Qt's own text box serves it; the code box is ours.
+Text GetControlText(const QPlainTextEdit* box);
+void SetControlText(QPlainTextEdit* box, const Text& text);
 Text GetControlText(const TextBox* box);
 void SetControlText(TextBox* box, const Text& text);
 QWidget* GetWindowHandle(QWidget* control);

@@ -41,6 +41,14 @@ public:
     void redo();
 
     int CursorPosition() const { return cursor_; }
+    int AnchorPosition() const { return anchor_; }
+    // Replaces [from, to) with `with` as one undoable edit, the caret behind it.
+    void ReplaceRange(int from, int to, const QString& with);
+    // Where the character at `position` is drawn, in the box's coordinates
+    // (empty when the position is outside the text).
+    QRect CharacterRect(int position);
+    // The position nearest to `point`, in the box's coordinates.
+    int PositionAtPoint(QPointF point) { return PositionAt(point); }
     // The selected text, exactly as it stands in the box.
     QString SelectedText() const;
     // Moves the caret to `position`; with `keepAnchor` the selection
@@ -52,6 +60,11 @@ signals:
     // Once per change of the text: typing, deleting, paste, cut, undo, SetText.
     // Composing text of an input method is not a change; its commit is.
     void contentChanged();
+    // Every change of the text, with what it replaced: `removed` at
+    // `position` became `inserted`.
+    void spliced(int position, const QString& removed, const QString& inserted);
+    // The caret or the selection moved (also after a change of the text).
+    void cursorMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "window/text_box.h"
+#include "textbox/text_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,11 +41,6 @@ TextBox::TextBox(QWidget* parent) : QFrame(parent) {
     QFont plain = font();
     plain.setStyleStrategy(QFont::PreferNoShaping);
     setFont(plain);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Window, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
     setBackgroundRole(QPalette::Base);
     connect(&blink_, &QTimer::timeout, this, [this] {
         caretShown_ = !caretShown_;
@@ -91,7 +86,28 @@ void TextBox::Replace(int from, int to, const QString& with, bool typing) {
     Splice(from, to - from, with);
 }
 
+void TextBox::ReplaceRange(int from, int to, const QString& with) {
+    const int size = static_cast<int>(text_.size());
+    from = std::clamp(from, 0, size);
+    Replace(from, std::clamp(to, from, size), with);
+}
+
+QRect TextBox::CharacterRect(int position) {
+    if (position < 0 || position >= text_.size()) return {};
+    const Line& line = LineAt(position);
+    const Piece& piece = pieces_[line.piece];
+    const QTextLine l = piece.layout->lineAt(line.index);
+    const qreal x = l.cursorToX(position - piece.base);
+    const int next = Step(position, true, false);
+    const qreal x2 = next <= line.start + line.length ? l.cursorToX(next - piece.base) : l.naturalTextWidth();
+    const QRectF area = TextArea();
+    return QRectF(area.left() + std::min(x, x2), area.top() + line.y - top_, std::max<qreal>(1, std::abs(x2 - x)),
+                  line.height)
+        .toAlignedRect();
+}
+
 void TextBox::Splice(int from, int length, const QString& with) {
+    const QString removed = text_.mid(from, length);
     text_.replace(from, length, with);
     holdsExact_ = false;
     Invalidate(from);
@@ -100,6 +116,8 @@ void TextBox::Splice(int from, int length, const QString& with) {
     EnsureCursorVisible();
     RestartBlink();
     update();
+    emit spliced(from, removed, with);
+    emit cursorMoved();
     emit contentChanged();
 }
 
@@ -288,6 +306,7 @@ void TextBox::MoveCursor(int position, bool keepAnchor, bool keepGoal) {
     EnsureCursorVisible();
     RestartBlink();
     update();
+    emit cursorMoved();
 }
 
 void TextBox::SetCursorPosition(int position, bool keepAnchor) { MoveCursor(position, keepAnchor); }

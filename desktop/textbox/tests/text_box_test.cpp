@@ -9,7 +9,7 @@
 #include <QTextLayout>
 
 #include "bbcolour/charset.h"
-#include "window/text_box.h"
+#include "textbox/text_box.h"
 #include "window/text_codec.h"
 
 namespace bbcolour::desktop {
