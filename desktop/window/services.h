@@ -4,12 +4,9 @@
 #include <QString>
 
 #include "bbcolour/text.h"
+#include "handlers/window_layer.h"  // the message box flags
 
 namespace bbcolour::desktop {
-
-// Message box flags, as the handlers pass them.
-inline constexpr int kIconStop = 16;      // a fatal error
-inline constexpr int kIconQuestion = 32;  // the copy confirmation
 
 // Puts `text` on the clipboard as plain UTF-8 text. True when the program
 // then owns the clipboard (or, without ownership, holds the text).
