@@ -1,5 +1,7 @@
 // The one GB18030 converter of the program, on ICU: the command line and the
-// window convert through it, so they agree on every character.
+// window convert through it, so they agree on every character. The Windows
+// build, which has no ICU, converts with a copy of ICU's table and gives the
+// same bytes.
 #pragma once
 
 #include <cstddef>
