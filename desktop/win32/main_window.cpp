@@ -1,0 +1,233 @@
+#include "win32/main_window.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "handlers/handlers.h"
+#include "win32/services.h"
+#include "win32/wide_text.h"
+
+namespace bbcolour::desktop {
+
+namespace {
+constexpr wchar_t kClassName[] = L"bbcolourMainWindow";
+constexpr int kIconId = 1;  // the application icon in bbcolour.rc
+// Sent to 标签1 for each hotkey press: wParam is the hotkey's identifier.
+constexpr UINT kLabelNotify = WM_APP + 1;
+constexpr int kInputId = 1001, kCodeId = 1002;
+// Fixed border, title bar with icon, system menu and close button only.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// Both edit boxes wrap at their width (no ES_AUTOHSCROLL) and show no scroll bars.
+constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE | ES_WANTRETURN |
+                             ES_AUTOVSCROLL;
+constexpr DWORD kGroupStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX;
+
+RECT Bounds(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+MainWindow* WindowOf(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+// A subclassed control keeps its own window procedure in GWLP_USERDATA,
+// which the system's STATIC and BUTTON classes leave unused.
+LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return CallWindowProcW(original, hwnd, message, wParam, lParam);
+}
+
+void Subclass(HWND control, WNDPROC proc) {
+    const LONG_PTR original = SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    SetWindowLongPtrW(control, GWLP_USERDATA, original);
+}
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    RegisterClassExW(&wc);
+}
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
+    : instance_(instance), generator_(generator), font_(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))) {
+    RegisterWindowClass(instance, &MainWindow::WindowProc);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
+    hwnd_ = CreateWindowExW(0, kClassName, kWindowTitle, kWindowStyle, x, y, kOuterWidth, kOuterHeight, nullptr,
+                            nullptr, instance, this);
+    if (!hwnd_) throw std::runtime_error("cannot create the main window");
+
+    HWND inputGroup = AddControl(L"BUTTON", L"请输入想要的文字", kGroupStyle, 0, hwnd_, Bounds(8, 8, 312, 128), 0);
+    input_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, inputGroup, Bounds(8, 16, 296, 104), kInputId);
+    HWND codeGroup = AddControl(L"BUTTON", L"代码区", kGroupStyle, 0, hwnd_, Bounds(8, 144, 312, 128), 0);
+    code_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, hwnd_, Bounds(16, 159, 296, 104), kCodeId);
+    hotkeyLabel_ = AddControl(L"STATIC", L"", WS_CHILD, 0, hwnd_, Bounds(-100, -100, 0, 0), 0);
+    HWND previewGroup = AddControl(L"BUTTON", L"预览区", kGroupStyle, 0, hwnd_, Bounds(8, 280, 312, 176), 0);
+    browser_ = std::make_unique<win32::PreviewView>(previewGroup, instance, Bounds(8, 16, 296, 152), font_);
+    HWND credit = AddControl(L"STATIC", L"bbcolour 出品", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT |
+                             SS_CENTERIMAGE, 0, hwnd_, Bounds(110, 464, 104, 24), 0);
+
+    // Sibling order front to back. Each control sent to the bottom in turn
+    // leaves the first of the list in front, whatever order the system
+    // gives new windows.
+    for (HWND sibling : {credit, previewGroup, hotkeyLabel_, code_, codeGroup, inputGroup})
+        SetWindowPos(sibling, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The system would send the input box's notifications, EN_CHANGE among
+    // them, to its group box, which drops them: the group boxes pass on
+    // what their children report.
+    for (HWND group : {inputGroup, codeGroup, previewGroup}) Subclass(group, &MainWindow::GroupBoxProc);
+    Subclass(hotkeyLabel_, &MainWindow::LabelProc);
+    for (HWND box : {input_, code_}) SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // no 30,000-character limit
+}
+
+MainWindow::~MainWindow() {
+    if (hwnd_) {
+        browser_.reset();
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+HWND MainWindow::AddControl(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle,
+                            HWND parent, RECT bounds, int id) {
+    HWND control = CreateWindowExW(exStyle, className, caption, style, bounds.left, bounds.top,
+                                   bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (!control) throw std::runtime_error("cannot create a control of the main window");
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return control;
+}
+
+Text MainWindow::GetControlText(Box box) {
+    HWND control = box == Box::Input ? input_ : code_;
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+    return box == Box::Input ? win32::TypedToText(text) : win32::Utf16ToText(text);
+}
+
+void MainWindow::SetControlText(Box box, const Text& text) {
+    SetWindowTextW(box == Box::Input ? input_ : code_, Wide(win32::TextToUtf16(text)));
+}
+
+WindowHandle MainWindow::GetWindowHandle(Control control) {
+    switch (control) {
+        case Control::Window: return hwnd_;
+        case Control::HotkeyLabel: return hotkeyLabel_;
+        case Control::Preview: return browser_->Handle();
+    }
+    return nullptr;
+}
+
+PreviewDocumentAccess* MainWindow::GetPreviewDocument(WindowHandle handle) {
+    return win32::PreviewView::FromHandle(static_cast<HWND>(handle));
+}
+
+int MainWindow::BindHotkey(WindowHandle window, WindowHandle label, int modifiers, int virtualKey) {
+    const int id = nextHotkeyId_;
+    // Refused when another program holds the key: the program runs on without it.
+    if (!RegisterHotKey(static_cast<HWND>(window), id, static_cast<UINT>(modifiers), static_cast<UINT>(virtualKey)))
+        return 0;
+    hotkeyLabels_[id] = static_cast<HWND>(label);
+    ++nextHotkeyId_;
+    return id;
+}
+
+bool MainWindow::CopyTextToClipboard(const Text& text) { return win32::CopyTextToClipboard(hwnd_, text); }
+
+int MainWindow::ShowMessageBox(const Text& text, int flags, const Text& caption) {
+    return win32::ShowMessageBox(text, flags, caption);
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* window = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        window->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    MainWindow* window = WindowOf(hwnd);
+    if (message == WM_NCDESTROY && window) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        window->hwnd_ = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return window ? window->OnMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+        case WM_ERASEBKGND: {
+            // A group box draws its frame and caption only; inside, the
+            // window's face colour, not what was on the screen before.
+            RECT inside{};
+            GetClientRect(hwnd, &inside);
+            FillRect(reinterpret_cast<HDC>(wParam), &inside, GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+    }
+    return CallOriginal(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kLabelNotify) {
+        MainWindow* window = WindowOf(GetParent(hwnd));
+        if (window && window->hotkeyNotified) window->hotkeyNotified(static_cast<int>(wParam), 0);
+        return 0;
+    }
+    return CallOriginal(hwnd, message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == EN_CHANGE && reinterpret_cast<HWND>(lParam) == input_ && inputChanged)
+                inputChanged();
+            return 0;
+        case WM_HOTKEY: {
+            const auto label = hotkeyLabels_.find(static_cast<int>(wParam));
+            if (label != hotkeyLabels_.end()) SendMessageW(label->second, kLabelNotify, wParam, 0);
+            return 0;
+        }
+        case WM_MOUSEWHEEL: {
+            // A wheel turned over the preview while a box has the focus.
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (WindowFromPoint(at) == browser_->Handle())
+                return SendMessageW(browser_->Handle(), message, wParam, lParam);
+            break;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd_, GetFocus())) {
+                SetFocus(input_);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            DestroyWindow(hwnd_);
+            return 0;
+        case WM_DESTROY:
+            for (const auto& [id, label] : hotkeyLabels_) UnregisterHotKey(hwnd_, id);
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void BindHandlers(MainWindow& window) {
+    window.created = [&window] { OnWindowCreated(window); };
+    window.inputChanged = [&window] { OnInputChanged(window); };
+    window.hotkeyNotified = [&window](int id, int zero) { OnCopyHotkey(window, id, zero); };
+}
+
+}  // namespace bbcolour::desktop
