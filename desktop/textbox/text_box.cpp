@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,8 +12,9 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <algorithm>
-#include <tuple>
+#include <cmath>
 
+#include "textbox/text_box_accessible.h"
 #include "window/text_codec.h"
 
 namespace bbcolour::desktop {
@@ -23,9 +25,25 @@ namespace {
 // started where a line of the one before began, so the lines come out as
 // if the paragraph had been laid out whole.
 constexpr int kPieceLength = 2000;
-constexpr qreal kMargin = 4;  // between the frame and the text
+constexpr qreal kMargin = 4;  // between the frame and the text, as Qt's text box
+// Layouts kept beyond the view, in pixels above and below it; the rest are
+// dropped and made again when they come back into view.
+constexpr qreal kKeptAround = 2000;
 
 bool IsBreak(QChar c) { return c == u'\n' || c == u'\r'; }
+
+// Characters at which Qt's word steps stop, besides white space.
+bool IsWordSeparator(QChar c) {
+    switch (c.unicode()) {
+        case '.': case ',': case '?': case '!': case '@': case '#': case '$': case ':': case ';': case '-':
+        case '<': case '>': case '[': case ']': case '(': case ')': case '{': case '}': case '=': case '/':
+        case '+': case '%': case '&': case '^': case '*': case '\'': case '"': case '`': case '~': case '|':
+        case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -34,6 +52,7 @@ TextBox::TextBox(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
+    setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
     setAutoFillBackground(true);
     // The code switches between ASCII tags and the units' scripts at every
@@ -46,6 +65,7 @@ TextBox::TextBox(QWidget* parent) : QFrame(parent) {
         caretShown_ = !caretShown_;
         update(CursorRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     });
+    AnnounceToScreenReaders(this);
 }
 
 TextBox::~TextBox() = default;
@@ -58,32 +78,25 @@ Text TextBox::GetText() const {
 }
 
 void TextBox::SetText(const Text& text) {
+    const QString removed = std::exchange(text_, TextToUnicode(text));
     exact_ = text;
     holdsExact_ = true;
-    text_ = TextToUnicode(text);
     cursor_ = anchor_ = 0;
     goalX_ = -1;
+    preedit_.clear();
+    preeditAt_ = -1;
     undo_.clear();
     redo_.clear();
-    typing_ = false;
+    modified_ = false;
+    runs_.clear();
+    if (!text_.isEmpty()) runs_.push_back({0, static_cast<int>(text_.size())});
+    buffered_ = static_cast<int>(text_.size());
     Invalidate(0);
     top_ = 0;
     update();
+    emit spliced(0, removed, text_);
+    emit cursorMoved();
     emit contentChanged();
-}
-
-void TextBox::Replace(int from, int to, const QString& with, bool typing) {
-    if (from == to && with.isEmpty()) return;
-    const QString removed = text_.mid(from, to - from);
-    if (typing && typing_ && !undo_.empty() && removed.isEmpty() &&
-        undo_.back().position + undo_.back().inserted.size() == from) {
-        undo_.back().inserted += with;
-    } else {
-        undo_.push_back({from, removed, with});
-    }
-    typing_ = typing;
-    redo_.clear();
-    Splice(from, to - from, with);
 }
 
 void TextBox::ReplaceRange(int from, int to, const QString& with) {
@@ -92,21 +105,109 @@ void TextBox::ReplaceRange(int from, int to, const QString& with) {
     Replace(from, std::clamp(to, from, size), with);
 }
 
-QRect TextBox::CharacterRect(int position) {
-    if (position < 0 || position >= text_.size()) return {};
-    const Line& line = LineAt(position);
-    const Piece& piece = pieces_[line.piece];
-    const QTextLine l = piece.layout->lineAt(line.index);
-    const qreal x = l.cursorToX(position - piece.base);
-    const int next = Step(position, true, false);
-    const qreal x2 = next <= line.start + line.length ? l.cursorToX(next - piece.base) : l.naturalTextWidth();
-    const QRectF area = TextArea();
-    return QRectF(area.left() + std::min(x, x2), area.top() + line.y - top_, std::max<qreal>(1, std::abs(x2 - x)),
-                  line.height)
-        .toAlignedRect();
+void TextBox::Replace(int from, int to, const QString& with) {
+    if (from == to && with.isEmpty()) return;
+    // One change on its own (a typed character, one Backspace or Delete) may
+    // join the step before; anything else is a step of its own, which a
+    // character typed right after it may still join.
+    const bool single = (from == to) != with.isEmpty() && !with.contains(u'\n') && !with.contains(u'\r');
+    if (!single) {
+        undo_.push_back({{}, false});
+        redo_.clear();
+    }
+    if (from != to) {
+        Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, single);
+        SpliceRuns(from, to - from, -1);
+        Splice(from, to - from, {});
+    }
+    if (!with.isEmpty()) {
+        Record({true, from, with, buffered_}, single);
+        SpliceRuns(from, 0, buffered_);
+        buffered_ += static_cast<int>(with.size());
+        Splice(from, 0, with);
+    }
+    modified_ = true;
+}
+
+void TextBox::Record(Change change, bool single) {
+    redo_.clear();
+    if (!single) {
+        undo_.back().changes.push_back(std::move(change));
+        return;
+    }
+    if (modified_ && !undo_.empty() && !undo_.back().changes.empty()) {
+        Step& step = undo_.back();
+        Change& last = step.changes.back();
+        const int length = static_cast<int>(last.text.size()), added = static_cast<int>(change.text.size());
+        // Typing joins a step of typing, or the insertion that ended a step.
+        const bool mayJoin = step.single || (change.inserted && last.inserted);
+        if (mayJoin && last.inserted == change.inserted) {
+            if (change.inserted && last.position + length == change.position &&
+                last.buffered + length == change.buffered) {
+                last.text += change.text;
+                return;
+            }
+            if (!change.inserted && last.position == change.position && last.buffered + length == change.buffered) {
+                last.text += change.text;  // Delete, again and again
+                return;
+            }
+            if (!change.inserted && change.position + added == last.position &&
+                change.buffered + added == last.buffered) {
+                last.text.prepend(change.text);  // Backspace, again and again
+                last.position = change.position;
+                last.buffered = change.buffered;
+                return;
+            }
+        }
+    }
+    undo_.push_back({{std::move(change)}, true});
+}
+
+int TextBox::BufferedAt(int position) const {
+    int at = 0;
+    for (const Run& run : runs_) {
+        if (position < at + run.length) return run.buffered + (position - at);
+        at += run.length;
+    }
+    return buffered_;
+}
+
+void TextBox::SpliceRuns(int from, int length, int inserted) {
+    // Cut the runs at `from` and `from + length`, drop what lies between,
+    // and put the inserted run (if any) in their place.
+    std::vector<Run> runs;
+    runs.reserve(runs_.size() + 2);
+    int at = 0;
+    bool placed = false;
+    int insertLength = inserted >= 0 ? -1 : 0;
+    for (const Run& run : runs_) {
+        const int end = at + run.length;
+        if (end <= from || at >= from + length) {
+            if (at >= from + length && !placed && inserted >= 0) {
+                runs.push_back({inserted, insertLength});
+                placed = true;
+            }
+            runs.push_back(run);
+        } else {
+            if (at < from) runs.push_back({run.buffered, from - at});
+            if (!placed && inserted >= 0) {
+                runs.push_back({inserted, insertLength});
+                placed = true;
+            }
+            if (end > from + length) runs.push_back({run.buffered + (from + length - at), end - (from + length)});
+        }
+        at = end;
+    }
+    if (!placed && inserted >= 0) runs.push_back({inserted, insertLength});
+    // The inserted run's length is known once the text is in: Replace and
+    // Apply call this just before splicing, so it is filled in there.
+    runs_ = std::move(runs);
 }
 
 void TextBox::Splice(int from, int length, const QString& with) {
+    // A run left open by SpliceRuns takes the inserted length.
+    for (Run& run : runs_)
+        if (run.length < 0) run.length = static_cast<int>(with.size());
     const QString removed = text_.mid(from, length);
     text_.replace(from, length, with);
     holdsExact_ = false;
@@ -121,19 +222,39 @@ void TextBox::Splice(int from, int length, const QString& with) {
     emit contentChanged();
 }
 
-void TextBox::Apply(std::vector<Edit>& from, std::vector<Edit>& to, bool forward) {
+void TextBox::Apply(bool undo) {
+    std::vector<Step>& from = undo ? undo_ : redo_;
+    std::vector<Step>& to = undo ? redo_ : undo_;
     if (from.empty()) return;
-    Edit edit = std::move(from.back());
+    Step step = std::move(from.back());
     from.pop_back();
-    const QString& now = forward ? edit.removed : edit.inserted;
-    const QString& then = forward ? edit.inserted : edit.removed;
-    typing_ = false;
-    Splice(edit.position, static_cast<int>(now.size()), then);
-    to.push_back(std::move(edit));
+    int caret = cursor_;
+    const auto apply = [&](const Change& change) {
+        const bool insert = change.inserted != undo;
+        const int length = static_cast<int>(change.text.size());
+        if (insert) {
+            SpliceRuns(change.position, 0, change.buffered);
+            Splice(change.position, 0, change.text);
+            caret = change.position + length;
+        } else {
+            SpliceRuns(change.position, length, -1);
+            Splice(change.position, length, {});
+            caret = change.position;
+        }
+    };
+    if (undo)
+        for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) apply(*change);
+    else
+        for (const Change& change : step.changes) apply(change);
+    // Qt's box leaves the caret at the end of the paragraph a paste was
+    // taken back from.
+    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted) caret = ParagraphEnd(step.changes.front().position);
+    to.push_back(std::move(step));
+    MoveCursor(caret, false);
 }
 
-void TextBox::undo() { Apply(undo_, redo_, false); }
-void TextBox::redo() { Apply(redo_, undo_, true); }
+void TextBox::undo() { Apply(true); }
+void TextBox::redo() { Apply(false); }
 
 void TextBox::insertPlainText(const QString& text) {
     Replace(std::min(cursor_, anchor_), std::max(cursor_, anchor_), text);
@@ -159,9 +280,28 @@ void TextBox::cut() {
     insertPlainText({});
 }
 
-void TextBox::paste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText()) insertPlainText(data->text());
+void TextBox::paste() { InsertFromMime(QGuiApplication::clipboard()->mimeData()); }
+
+void TextBox::InsertFromMime(const QMimeData* data) {
+    if (!data || !data->hasText()) return;
+    const QString text = data->text();
+    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    if (text.isEmpty() && from == to) return;
+    // A paste is always a step of its own, even of one character.
+    undo_.push_back({{}, false, true});
+    redo_.clear();
+    if (from != to) {
+        Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, false);
+        SpliceRuns(from, to - from, -1);
+        Splice(from, to - from, {});
+    }
+    if (!text.isEmpty()) {
+        Record({true, from, text, buffered_}, false);
+        SpliceRuns(from, 0, buffered_);
+        buffered_ += static_cast<int>(text.size());
+        Splice(from, 0, text);
+    }
+    modified_ = true;
 }
 
 // ---- Layout -----------------------------------------------------------------
@@ -173,19 +313,90 @@ QRectF TextBox::TextArea() const {
 qreal TextBox::WrapWidth() const { return std::max<qreal>(TextArea().width(), 1); }
 
 void TextBox::Invalidate(int from) {
-    // Lines ending before the line above the change stay as they are: a
-    // line's breaks depend only on the text from its start on.
+    // Whole pieces before the one holding the line above the change stay as
+    // they are: a line's breaks depend only on the text from its start on.
     int keep = 0;
     if (from > 0 && !lines_.empty()) {
         const auto after = std::upper_bound(lines_.begin(), lines_.end(), from,
                                             [](int position, const Line& line) { return position < line.start; });
-        keep = std::max(0, static_cast<int>(after - lines_.begin()) - 2);
+        const int above = std::max(0, static_cast<int>(after - lines_.begin()) - 2);
+        const int piece = lines_[above].piece;
+        keep = above;
+        while (keep > 0 && lines_[keep - 1].piece == piece) --keep;
     }
+    const int piecesKept = keep == 0 ? 0 : lines_[keep - 1].piece + 1;
     lines_.resize(keep);
-    const int piecesKept = lines_.empty() ? 0 : lines_.back().piece + 1;
     pieces_.resize(piecesKept);
     laidTo_ = lines_.empty() ? 0 : lines_.back().next;
     laidAll_ = false;
+}
+
+bool TextBox::ParagraphIsRightToLeft(int start) const {
+    // The first strong character decides, as for Qt's text blocks.
+    for (int i = start; i < text_.size() && !IsBreak(text_[i]); ++i) {
+        char32_t c = text_[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text_.size() && text_[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text_[i], text_[i + 1]), ++i;
+        switch (QChar::direction(c)) {
+            case QChar::DirL: return false;
+            case QChar::DirR: case QChar::DirAL: return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
+int TextBox::ToLayout(const Piece& piece, int position) const {
+    const int local = position - piece.base;
+    return piece.preeditAt >= 0 && local > piece.preeditAt ? local + static_cast<int>(preedit_.size()) : local;
+}
+
+int TextBox::FromLayout(const Piece& piece, int position) const {
+    if (piece.preeditAt >= 0 && position > piece.preeditAt)
+        position = std::max(piece.preeditAt, position - static_cast<int>(preedit_.size()));
+    return piece.base + position;
+}
+
+void TextBox::MakeLayout(Piece& piece) {
+    piece.layout = std::make_unique<QTextLayout>(text_.mid(piece.base, piece.end - piece.base), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The direction of the whole paragraph, as Qt's text box finds it from
+    // the first strong character; its lines start at the left all the same.
+    option.setTextDirection(piece.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    piece.layout->setTextOption(option);
+    piece.layout->setCacheEnabled(true);
+    piece.preeditAt = -1;
+    if (!preedit_.isEmpty() && preeditAt_ >= piece.base &&
+        (preeditAt_ < piece.end || (preeditAt_ == piece.end && piece.endsParagraph))) {
+        piece.preeditAt = preeditAt_ - piece.base;
+        piece.layout->setPreeditArea(piece.preeditAt, preedit_);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        piece.layout->setFormats({{piece.preeditAt, static_cast<int>(preedit_.size()), underlined}});
+    }
+    piece.layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
+        line.setLeadingIncluded(true);  // line spacing as Qt's text box has it
+        line.setLineWidth(WrapWidth());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    piece.layout->endLayout();
+    if (!piece.endsParagraph && piece.layout->lineCount() > 1) {
+        // Out of sight, below every other line (and within the range of
+        // Qt's fixed-point positions): the next piece shows this line.
+        QTextLine last = piece.layout->lineAt(piece.layout->lineCount() - 1);
+        last.setPosition(QPointF(0, 1e7));
+    }
+}
+
+QTextLayout* TextBox::LayoutOf(int piece) {
+    Piece& p = pieces_[piece];
+    if (!p.layout) MakeLayout(p);
+    return p.layout.get();
 }
 
 bool TextBox::LayOutNext() {
@@ -199,49 +410,61 @@ bool TextBox::LayOutNext() {
     // otherwise its last line may be cut short and is laid out again as
     // the start of the next piece.
     const bool paragraphEnds = end < limit || end == size;
+    const bool startsParagraph = start == 0 || IsBreak(text_[start - 1]);
+    const bool rightToLeft = startsParagraph || pieces_.empty() ? ParagraphIsRightToLeft(start)
+                                                                : pieces_.back().rightToLeft;
 
-    Piece piece{std::make_unique<QTextLayout>(text_.mid(start, end - start), font()), start,
-                lines_.empty() ? 0 : lines_.back().y + lines_.back().height};
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    piece.layout->setTextOption(option);
-    piece.layout->setCacheEnabled(true);
-    piece.layout->beginLayout();
-    qreal y = 0;
-    for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
-        line.setLineWidth(WrapWidth());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    piece.layout->endLayout();
-
-    int count = piece.layout->lineCount();
-    if (!paragraphEnds && count > 1) {
-        --count;
-        // Out of sight, below every other line (and within the range of
-        // Qt's fixed-point positions): the next piece shows this line.
-        QTextLine last = piece.layout->lineAt(count);
-        last.setPosition(QPointF(0, 1e7));
-    }
+    Piece piece{nullptr, start, end, lines_.empty() ? 0 : lines_.back().y + lines_.back().height, rightToLeft,
+                paragraphEnds};
+    MakeLayout(piece);
+    const int lineCount = piece.layout->lineCount();
+    const int count = !paragraphEnds && lineCount > 1 ? lineCount - 1 : lineCount;
     const int pieceIndex = static_cast<int>(pieces_.size());
     for (int i = 0; i < count; ++i) {
         const QTextLine line = piece.layout->lineAt(i);
-        const int lineStart = start + line.textStart();
-        int next = lineStart + line.textLength();
+        const int lineStart = FromLayout(piece, line.textStart());
+        const int lineEnd = FromLayout(piece, line.textStart() + line.textLength());
+        int next = lineEnd;
         if (i == count - 1) {
-            if (paragraphEnds) {
-                next = end + BreakLength(end);
-            } else if (count < piece.layout->lineCount()) {
-                next = start + piece.layout->lineAt(count).textStart();
-            }
+            if (paragraphEnds) next = end + BreakLength(end);
+            else if (count < lineCount) next = FromLayout(piece, piece.layout->lineAt(count).textStart());
         }
-        lines_.push_back({lineStart, line.textLength(), next, piece.y + line.y(), line.height(), pieceIndex, i});
+        lines_.push_back({lineStart, lineEnd - lineStart, next, piece.y + line.y(), line.height(), pieceIndex, i});
     }
+    if (!paragraphEnds) piece.end = lines_.back().next;  // made again, it holds only its own lines
     pieces_.push_back(std::move(piece));
+    // Laying out far ahead of the view (a jump to the end of a long text)
+    // keeps only the layouts near the view and the newest few.
+    constexpr std::size_t kNewest = 8;
+    if (pieces_.size() > kNewest) {
+        Piece& old = pieces_[pieces_.size() - kNewest - 1];
+        const qreal oldBottom = pieces_[pieces_.size() - kNewest].y;
+        if (old.layout && (oldBottom < top_ - kKeptAround || old.y > top_ + height() + kKeptAround))
+            old.layout.reset();
+    }
     laidTo_ = lines_.back().next;
     // A text that ends with a break has an empty last line after it.
     laidAll_ = paragraphEnds && end == size;
     return true;
+}
+
+void TextBox::DropFarLayouts() {
+    const int caretPiece = lines_.empty() ? -1 : LineAt(cursor_).piece;
+    for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) {
+        Piece& piece = pieces_[i];
+        if (!piece.layout || i == caretPiece) continue;
+        const qreal bottom = i + 1 < static_cast<int>(pieces_.size()) ? pieces_[i + 1].y : piece.y + 1e9;
+        if (bottom < top_ - kKeptAround || piece.y > top_ + height() + kKeptAround) piece.layout.reset();
+    }
+}
+
+std::size_t TextBox::LayoutBytes() const {
+    std::size_t bytes = lines_.capacity() * sizeof(Line) + pieces_.capacity() * sizeof(Piece);
+    // A laid-out character keeps its glyph, advance, offset and attributes:
+    // about 40 bytes in Qt's text engine.
+    for (const Piece& piece : pieces_)
+        if (piece.layout) bytes += static_cast<std::size_t>(piece.end - piece.base) * 40 + sizeof(QTextLayout);
+    return bytes;
 }
 
 int TextBox::LineIndexAt(int position) {
@@ -262,91 +485,227 @@ int TextBox::LineIndexAtY(qreal y) {
     return std::max(0, static_cast<int>(after - lines_.begin()) - 1);
 }
 
+int TextBox::LastLineOfText() {
+    while (LayOutNext()) {
+    }
+    return static_cast<int>(lines_.size()) - 1;
+}
+
+qreal TextBox::DocumentHeight() {
+    const Line& last = lines_[LastLineOfText()];
+    return last.y + last.height;
+}
+
+qreal TextBox::MaxTop() {
+    // Only a box scrolled past its last line needs the whole text laid out.
+    const int last = LineIndexAtY(top_ + TextArea().height());
+    if (!laidAll_ || last != static_cast<int>(lines_.size()) - 1) return 1e12;
+    return std::max<qreal>(0, DocumentHeight() - TextArea().height());
+}
+
 void TextBox::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     Invalidate(0);
+    // A wider box has fewer lines: keep the view within the text.
+    top_ = std::clamp<qreal>(top_, 0, MaxTop());
     EnsureCursorVisible();
 }
 
-// ---- Caret and movement -----------------------------------------------------
+void TextBox::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Invalidate(0);
+        top_ = std::clamp<qreal>(top_, 0, MaxTop());
+        EnsureCursorVisible();
+        update();
+    } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        update();
+    }
+}
+
+// ---- Positions --------------------------------------------------------------
 
 int TextBox::BreakLength(int position) const {
     if (position >= text_.size() || !IsBreak(text_[position])) return 0;
     return text_[position] == u'\r' && position + 1 < text_.size() && text_[position + 1] == u'\n' ? 2 : 1;
 }
 
-int TextBox::Step(int position, bool forward, bool words) {
-    const int size = static_cast<int>(text_.size());
-    const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    if (forward) {
-        if (position >= size) return size;
-        if (const int length = BreakLength(position)) return position + length;
-        const Line& line = LineAt(position);
-        const Piece& piece = pieces_[line.piece];
-        return piece.base + piece.layout->nextCursorPosition(position - piece.base, mode);
-    }
-    if (position <= 0) return 0;
-    if (IsBreak(text_[position - 1]))
-        return position - ((text_[position - 1] == u'\n' && position >= 2 && text_[position - 2] == u'\r') ? 2 : 1);
-    // At the start of a wrapped line the character before belongs to the
-    // line above, whose piece holds it.
-    int index = LineIndexAt(position);
-    if (lines_[index].start == position && index > 0) --index;
-    const Piece& piece = pieces_[lines_[index].piece];
-    return piece.base + piece.layout->previousCursorPosition(position - piece.base, mode);
+int TextBox::BreakBefore(int position) const {
+    if (position <= 0 || !IsBreak(text_[position - 1])) return 0;
+    return text_[position - 1] == u'\n' && position >= 2 && text_[position - 2] == u'\r' ? 2 : 1;
 }
 
+bool TextBox::AtParagraphEnd(int position) const { return position >= text_.size() || IsBreak(text_[position]); }
+
+int TextBox::ParagraphStart(int position) const {
+    while (position > 0 && !IsBreak(text_[position - 1])) --position;
+    return position;
+}
+
+int TextBox::ParagraphEnd(int position) const {
+    while (position < text_.size() && !IsBreak(text_[position])) ++position;
+    return position;
+}
+
+int TextBox::NextPosition(int position, bool words) {
+    const int size = static_cast<int>(text_.size());
+    if (position >= size) return size;
+    if (const int length = BreakLength(position)) return position + length;
+    const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    for (;;) {
+        const Line& line = LineAt(position);
+        const int index = line.piece;
+        QTextLayout* layout = LayoutOf(index);
+        const Piece& piece = pieces_[index];
+        const int next = FromLayout(piece, layout->nextCursorPosition(ToLayout(piece, position), mode));
+        // A word may go on in the next piece of the same paragraph.
+        if (next < piece.end || piece.endsParagraph || !words) return std::min(next, piece.end);
+        position = piece.end;
+        if (position >= size || AtParagraphEnd(position)) return position;
+    }
+}
+
+int TextBox::PreviousPosition(int position, bool words) {
+    if (position <= 0) return 0;
+    if (const int length = BreakBefore(position)) return position - length;
+    const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    for (;;) {
+        // At the start of a wrapped line the character before belongs to the
+        // line above, whose piece holds it.
+        int index = LineIndexAt(position);
+        if (lines_[index].start == position && index > 0) --index;
+        const int pieceIndex = lines_[index].piece;
+        QTextLayout* layout = LayoutOf(pieceIndex);
+        const Piece& piece = pieces_[pieceIndex];
+        const int previous = FromLayout(piece, layout->previousCursorPosition(ToLayout(piece, position), mode));
+        if (previous > piece.base || !words || piece.base == 0 || IsBreak(text_[piece.base - 1])) return previous;
+        position = piece.base;
+    }
+}
+
+std::pair<int, int> TextBox::WordAt(int position) {
+    // Qt's word under the cursor: back to the start of the word (unless at
+    // the end of the paragraph after a space or separator), then on to its end.
+    const int paragraphStart = ParagraphStart(position), paragraphEnd = ParagraphEnd(position);
+    int start = position;
+    if (position > paragraphStart) {
+        const QChar before = text_[position - 1];
+        if (!(position == paragraphEnd && (before.isSpace() || IsWordSeparator(before)))) {
+            start = PreviousPosition(position < paragraphEnd ? position + 1 : position, true);
+            start = std::max(start, paragraphStart);
+        }
+    }
+    int end = start;
+    if (end < paragraphEnd) {
+        if (IsWordSeparator(text_[end])) {
+            ++end;
+            while (end < paragraphEnd && IsWordSeparator(text_[end])) ++end;
+        } else {
+            while (end < paragraphEnd && !text_[end].isSpace() && !IsWordSeparator(text_[end])) ++end;
+        }
+    }
+    return {start, end};
+}
+
+int TextBox::PositionAt(QPointF point) {
+    const QRectF area = TextArea();
+    const int index = LineIndexAtY(std::max<qreal>(0, point.y() - area.top() + top_));
+    const Line& line = lines_[index];
+    QTextLayout* layout = LayoutOf(line.piece);
+    const Piece& piece = pieces_[line.piece];
+    const int position = FromLayout(piece, layout->lineAt(line.index).xToCursor(point.x() - area.left()));
+    return std::clamp(position, line.start, line.start + line.length);
+}
+
+qreal TextBox::CursorX(int position) {
+    const Line& line = LineAt(position);
+    QTextLayout* layout = LayoutOf(line.piece);
+    const Piece& piece = pieces_[line.piece];
+    int local = ToLayout(piece, position);
+    if (position == preeditAt_ && piece.preeditAt >= 0) local += preeditCursor_;
+    return layout->lineAt(line.index).cursorToX(local);
+}
+
+QRect TextBox::CharacterRect(int position) {
+    if (position < 0 || position >= text_.size()) return {};
+    const Line& line = LineAt(position);
+    const qreal x = CursorX(position);
+    const int next = NextPosition(position, false);
+    const qreal x2 = next <= line.start + line.length ? CursorX(next) : x + QFontMetricsF(font()).averageCharWidth();
+    const QRectF area = TextArea();
+    return QRectF(area.left() + std::min(x, x2), area.top() + line.y - top_, std::max<qreal>(1, std::abs(x2 - x)),
+                  line.height)
+        .toAlignedRect();
+}
+
+QRectF TextBox::CursorRect(int position) {
+    const Line& line = LineAt(position);
+    const QRectF area = TextArea();
+    return QRectF(area.left() + CursorX(position), area.top() + line.y - top_, 1, line.height);
+}
+
+// ---- Caret and movement -----------------------------------------------------
+
 void TextBox::MoveCursor(int position, bool keepAnchor, bool keepGoal) {
+    const int oldCursor = cursor_, oldAnchor = anchor_;
     cursor_ = std::clamp(position, 0, static_cast<int>(text_.size()));
     if (!keepAnchor) anchor_ = cursor_;
     if (!keepGoal) goalX_ = -1;
-    typing_ = false;
     if (cursor_ != anchor_ && QGuiApplication::clipboard()->supportsSelection())
         QGuiApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
     EnsureCursorVisible();
     RestartBlink();
     update();
-    emit cursorMoved();
+    if (cursor_ != oldCursor || anchor_ != oldAnchor) emit cursorMoved();
 }
 
 void TextBox::SetCursorPosition(int position, bool keepAnchor) { MoveCursor(position, keepAnchor); }
 
-void TextBox::MoveVertically(qreal lines, bool keepAnchor) {
+void TextBox::MoveVertically(int lines, bool keepAnchor) {
+    // Line by line, whatever their heights; the caret aims at the same x.
     const int index = LineIndexAt(cursor_);
-    const Line& line = lines_[index];
-    const Piece& piece = pieces_[line.piece];
-    if (goalX_ < 0) goalX_ = piece.layout->lineAt(line.index).cursorToX(cursor_ - piece.base);
+    if (goalX_ < 0) goalX_ = CursorX(cursor_);
     const qreal goal = goalX_;
-    int target = index;
-    if (lines > 0) {
-        qreal y = line.y + line.height * lines;
-        target = LineIndexAtY(y);
-        if (target == index && lines_.size() > static_cast<size_t>(index) + 1) target = index + 1;
-        if (target == index) {  // on the last line: to the end
-            MoveCursor(static_cast<int>(text_.size()), keepAnchor);
-            return;
-        }
-    } else {
-        if (index == 0) {
-            MoveCursor(0, keepAnchor);
-            return;
-        }
-        target = LineIndexAtY(std::max<qreal>(0, line.y + line.height * lines));
-        if (target == index) target = index - 1;
+    int target = index + lines;
+    if (target > index) LineIndexAt(lines_[index].next);  // lay out the next line
+    if (target < 0 || target >= static_cast<int>(lines_.size())) {
+        // Past the first or last line: only a selection goes on to the end.
+        if (keepAnchor) MoveCursor(target < 0 ? 0 : static_cast<int>(text_.size()), true);
+        return;
     }
     const Line& to = lines_[target];
-    const Piece& toPiece = pieces_[to.piece];
-    const int position = toPiece.base + toPiece.layout->lineAt(to.index).xToCursor(goal);
+    QTextLayout* layout = LayoutOf(to.piece);
+    const int position = FromLayout(pieces_[to.piece], layout->lineAt(to.index).xToCursor(goal));
     MoveCursor(std::clamp(position, to.start, to.start + to.length), keepAnchor, true);
     goalX_ = goal;
 }
 
-QRectF TextBox::CursorRect() {
-    const Line& line = LineAt(cursor_);
-    const Piece& piece = pieces_[line.piece];
-    const qreal x = piece.layout->lineAt(line.index).cursorToX(cursor_ - piece.base);
-    const QRectF area = TextArea();
-    return QRectF(area.left() + x, area.top() + line.y - top_, 1, line.height);
+void TextBox::MovePage(bool down, bool keepAnchor) {
+    // As Qt's text box pages: the view scrolls by the box's height, then the
+    // caret goes line by line (at least one) until it is as far from the top
+    // of the view as it was.
+    const qreal height = TextArea().height();
+    const qreal oldTop = top_;
+    const qreal newTop = std::clamp<qreal>(top_ + (down ? height : -height), 0, down ? MaxTop() : top_);
+    const qreal target = LineAt(cursor_).y - oldTop + newTop;
+    ScrollTo(newTop);
+    if (goalX_ < 0) goalX_ = CursorX(cursor_);
+    const qreal goal = goalX_;
+    int index = LineIndexAt(cursor_);
+    do {
+        if (down) LineIndexAt(lines_[index].next);
+        const int next = index + (down ? 1 : -1);
+        if (next < 0 || next >= static_cast<int>(lines_.size())) break;
+        index = next;
+    } while (down ? lines_[index].y < target : lines_[index].y > target);
+    if (index == LineIndexAt(cursor_)) return;
+    const Line& to = lines_[index];
+    QTextLayout* layout = LayoutOf(to.piece);
+    const int position = FromLayout(pieces_[to.piece], layout->lineAt(to.index).xToCursor(goal));
+    const qreal keptTop = top_;
+    MoveCursor(std::clamp(position, to.start, to.start + to.length), keepAnchor, true);
+    ScrollTo(std::max(top_, std::min(keptTop, top_)));
+    goalX_ = goal;
 }
 
 void TextBox::ScrollTo(qreal top) {
@@ -370,15 +729,6 @@ void TextBox::RestartBlink() {
     else blink_.stop();
 }
 
-int TextBox::PositionAt(QPointF point) {
-    const QRectF area = TextArea();
-    const int index = LineIndexAtY(std::max<qreal>(0, point.y() - area.top() + top_));
-    const Line& line = lines_[index];
-    const Piece& piece = pieces_[line.piece];
-    const int position = piece.base + piece.layout->lineAt(line.index).xToCursor(point.x() - area.left());
-    return std::clamp(position, line.start, line.start + line.length);
-}
-
 // ---- Painting ---------------------------------------------------------------
 
 void TextBox::paintEvent(QPaintEvent* event) {
@@ -387,57 +737,40 @@ void TextBox::paintEvent(QPaintEvent* event) {
     const QRectF area = TextArea();
     painter.setClipRect(contentsRect());
     const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const auto group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     QTextCharFormat selected;
-    selected.setBackground(palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-    selected.setForeground(palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
-    painter.setPen(palette().color(QPalette::Text));
+    selected.setBackground(palette().brush(group, QPalette::Highlight));
+    selected.setForeground(palette().brush(group, QPalette::HighlightedText));
+    painter.setPen(palette().color(group, QPalette::Text));
 
     const qreal bottom = top_ + area.height() + kMargin;
+    const QRectF view(area.left(), contentsRect().top(), area.width() + kMargin, contentsRect().height());
     int piece = -1;
     for (int i = LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); i < static_cast<int>(lines_.size()); ++i) {
         const Line& line = lines_[i];
         if (line.y > bottom) break;
-        if (line.piece == piece) continue;  // a piece draws all its lines in view at once
+        if (line.piece == piece) continue;  // a piece draws its lines in view at once
         piece = line.piece;
+        QTextLayout* layout = LayoutOf(piece);
         const Piece& p = pieces_[piece];
         QList<QTextLayout::FormatRange> selections;
-        const int length = static_cast<int>(p.layout->text().size());
-        if (from < to && from < p.base + length + 1 && to > p.base) {
-            const int start = std::max(from - p.base, 0);
-            selections.push_back({start, std::min(to - p.base, length) - start, selected});
+        // Past the end of a paragraph's text the selection covers its break,
+        // which Qt's layout shows as a space's width.
+        const int length = p.end - p.base + (p.endsParagraph && p.end < text_.size() ? 1 : 0);
+        if (from < to && from < p.base + length && to > p.base) {
+            const int start = ToLayout(p, std::max(from, p.base));
+            const int end = ToLayout(p, std::min(to, p.base + length));
+            selections.push_back({start, end - start, selected});
         }
         const QPointF origin(area.left(), area.top() + p.y - top_);
         // Only the lines in view: the clip is in the painter's coordinates.
-        p.layout->draw(&painter, origin, selections, QRectF(contentsRect()));
-        // A selected line break shows as a little space after its line.
-        if (from < to)
-            for (int j = i; j < static_cast<int>(lines_.size()) && lines_[j].piece == piece; ++j) {
-                const Line& l = lines_[j];
-                const int breakAt = l.start + l.length;
-                if (breakAt >= from && breakAt < to && BreakLength(breakAt) > 0) {
-                    const qreal x = p.layout->lineAt(l.index).naturalTextWidth();
-                    painter.fillRect(QRectF(area.left() + x, area.top() + l.y - top_, 4, l.height), selected.background());
-                }
-            }
+        layout->draw(&painter, origin, selections, view);
+        if (laidAll_ && i == static_cast<int>(lines_.size()) - 1) break;
+        LineIndexAt(lines_.back().next);  // lay out what follows, if it shows
     }
+    DropFarLayouts();
 
-    const QRectF caret = CursorRect();
-    if (!preedit_.isEmpty()) {
-        // The composing text, underlined, over the text at the caret.
-        const QFontMetricsF metrics(font());
-        const QRectF box(caret.left(), caret.top(), metrics.horizontalAdvance(preedit_) + 2, caret.height());
-        painter.fillRect(box, palette().base());
-        QFont underlined = font();
-        underlined.setUnderline(true);
-        painter.setFont(underlined);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit_);
-        if (hasFocus()) {
-            const qreal x = caret.left() + metrics.horizontalAdvance(preedit_.left(preeditCursor_));
-            painter.fillRect(QRectF(x, caret.top(), 1, caret.height()), palette().text());
-        }
-    } else if (hasFocus() && caretShown_) {
-        painter.fillRect(caret, palette().text());
-    }
+    if (hasFocus() && (caretShown_ || !preedit_.isEmpty())) painter.fillRect(CursorRect(), palette().text());
 }
 
 // ---- Keyboard, mouse, focus -------------------------------------------------
@@ -447,152 +780,341 @@ bool TextBox::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         for (auto standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
-                              QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete})
+                              QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete,
+                              QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                              QKeySequence::DeleteEndOfLine, QKeySequence::MoveToStartOfLine,
+                              QKeySequence::MoveToEndOfLine, QKeySequence::MoveToNextWord,
+                              QKeySequence::MoveToPreviousWord, QKeySequence::MoveToStartOfDocument,
+                              QKeySequence::MoveToEndOfDocument})
             if (key->matches(standard)) {
                 event->accept();
                 return true;
             }
+        if (AcceptsTyped(key)) {
+            event->accept();
+            return true;
+        }
     }
     return QFrame::event(event);
 }
 
+bool TextBox::AcceptsTyped(const QKeyEvent* event) const {
+    // What a key may type, as Qt's text box takes it.
+    const QString text = event->text();
+    if (text.isEmpty()) return false;
+    const QChar c = text.at(0);
+    // Format characters (ZWNJ, ZWJ, LRM, RLM) come with Ctrl+Shift on some keyboards.
+    if (c.category() == QChar::Other_Format) return true;
+    if (event->modifiers() == Qt::ControlModifier || event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
+    if (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()) return true;
+    return false;
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
-    const int size = static_cast<int>(text_.size());
-    const qreal page = std::max<qreal>(1, TextArea().height() / std::max<qreal>(1, LineAt(cursor_).height) - 1);
     const bool hasSelection = cursor_ != anchor_;
     const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    if (event->matches(QKeySequence::SelectAll)) return selectAll();
+    if (event->matches(QKeySequence::Copy)) return copy();
+    if (event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage))
+        return MovePage(true, event->matches(QKeySequence::SelectNextPage));
+    if (event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage))
+        return MovePage(false, event->matches(QKeySequence::SelectPreviousPage));
+
+    // Movement. Left and Right follow the paragraph's direction: in
+    // right-to-left text Left goes on in the text.
+    const bool rightToLeft = pieces_.empty() ? ParagraphIsRightToLeft(ParagraphStart(cursor_))
+                                             : pieces_[LineAt(cursor_).piece].rightToLeft;
+    enum Op { None, Next, Previous, NextWord, PreviousWord, LineStart, LineEnd, Up, Down, Start, End };
     struct Move {
         QKeySequence::StandardKey key;
+        Op op;
         bool select;
-        int how;  // 0 char, 1 word, 2 line, 3 page, 4 line start/end, 5 document
-        bool forward;
     };
-    static const Move moves[] = {
-        {QKeySequence::MoveToNextChar, false, 0, true},       {QKeySequence::MoveToPreviousChar, false, 0, false},
-        {QKeySequence::SelectNextChar, true, 0, true},        {QKeySequence::SelectPreviousChar, true, 0, false},
-        {QKeySequence::MoveToNextWord, false, 1, true},       {QKeySequence::MoveToPreviousWord, false, 1, false},
-        {QKeySequence::SelectNextWord, true, 1, true},        {QKeySequence::SelectPreviousWord, true, 1, false},
-        {QKeySequence::MoveToNextLine, false, 2, true},       {QKeySequence::MoveToPreviousLine, false, 2, false},
-        {QKeySequence::SelectNextLine, true, 2, true},        {QKeySequence::SelectPreviousLine, true, 2, false},
-        {QKeySequence::MoveToNextPage, false, 3, true},       {QKeySequence::MoveToPreviousPage, false, 3, false},
-        {QKeySequence::SelectNextPage, true, 3, true},        {QKeySequence::SelectPreviousPage, true, 3, false},
-        {QKeySequence::MoveToEndOfLine, false, 4, true},      {QKeySequence::MoveToStartOfLine, false, 4, false},
-        {QKeySequence::SelectEndOfLine, true, 4, true},       {QKeySequence::SelectStartOfLine, true, 4, false},
-        {QKeySequence::MoveToEndOfDocument, false, 5, true},  {QKeySequence::MoveToStartOfDocument, false, 5, false},
-        {QKeySequence::SelectEndOfDocument, true, 5, true},   {QKeySequence::SelectStartOfDocument, true, 5, false},
+    const Op right = rightToLeft ? Previous : Next, left = rightToLeft ? Next : Previous;
+    const Op wordRight = rightToLeft ? PreviousWord : NextWord, wordLeft = rightToLeft ? NextWord : PreviousWord;
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, right, false},          {QKeySequence::MoveToPreviousChar, left, false},
+        {QKeySequence::SelectNextChar, right, true},           {QKeySequence::SelectPreviousChar, left, true},
+        {QKeySequence::SelectNextWord, wordRight, true},       {QKeySequence::SelectPreviousWord, wordLeft, true},
+        {QKeySequence::SelectStartOfLine, LineStart, true},    {QKeySequence::SelectEndOfLine, LineEnd, true},
+        {QKeySequence::SelectStartOfDocument, Start, true},    {QKeySequence::SelectEndOfDocument, End, true},
+        {QKeySequence::SelectPreviousLine, Up, true},          {QKeySequence::SelectNextLine, Down, true},
+        {QKeySequence::MoveToNextWord, wordRight, false},      {QKeySequence::MoveToPreviousWord, wordLeft, false},
+        {QKeySequence::MoveToNextLine, Down, false},           {QKeySequence::MoveToPreviousLine, Up, false},
+        {QKeySequence::MoveToStartOfLine, LineStart, false},   {QKeySequence::MoveToEndOfLine, LineEnd, false},
+        {QKeySequence::MoveToStartOfDocument, Start, false},   {QKeySequence::MoveToEndOfDocument, End, false},
     };
     for (const Move& move : moves) {
         if (!event->matches(move.key)) continue;
-        switch (move.how) {
-            case 0:
-                // Without shift, a selection collapses to its side.
-                if (hasSelection && !move.select) MoveCursor(move.forward ? to : from, false);
-                else MoveCursor(Step(cursor_, move.forward, false), move.select);
+        switch (move.op) {
+            case Next:
+                // Without shift, a selection collapses to its end.
+                MoveCursor(hasSelection && !move.select ? to : NextPosition(cursor_, false), move.select);
                 break;
-            case 1: MoveCursor(Step(cursor_, move.forward, true), move.select); break;
-            case 2: MoveVertically(move.forward ? 1 : -1, move.select); break;
-            case 3: MoveVertically(move.forward ? page : -page, move.select); break;
-            case 4: {
+            case Previous:
+                MoveCursor(hasSelection && !move.select ? from : PreviousPosition(cursor_, false), move.select);
+                break;
+            case NextWord: MoveCursor(NextPosition(cursor_, true), move.select); break;
+            case PreviousWord: MoveCursor(PreviousPosition(cursor_, true), move.select); break;
+            case Up: MoveVertically(-1, move.select); break;
+            case Down: MoveVertically(1, move.select); break;
+            case LineStart: MoveCursor(LineAt(cursor_).start, move.select); break;
+            case LineEnd: {
                 const Line& line = LineAt(cursor_);
                 int end = line.start + line.length;
-                // A wrapped line's end is the next line's start; stop before
-                // the space it wrapped at instead.
-                if (end == line.next && end > line.start && text_[end - 1].isSpace()) --end;
-                MoveCursor(move.forward ? end : line.start, move.select);
+                // A wrapped line ends before the space it wrapped at; the
+                // last line of a paragraph ends after its spaces.
+                if (!AtParagraphEnd(end) && end > line.start && text_[end - 1].isSpace()) --end;
+                MoveCursor(end, move.select);
                 break;
             }
-            default: MoveCursor(move.forward ? size : 0, move.select);
+            case Start: MoveCursor(0, move.select); break;
+            case End: MoveCursor(static_cast<int>(text_.size()), move.select); break;
+            case None: break;
         }
         return;
     }
-    if (event->matches(QKeySequence::SelectAll)) return selectAll();
-    if (event->matches(QKeySequence::Copy)) return copy();
-    if (event->matches(QKeySequence::Cut)) return cut();
-    if (event->matches(QKeySequence::Paste)) return paste();
+
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier))) {
+        // One code point (a surrogate pair whole), or the selection.
+        if (hasSelection) return Replace(from, to, {});
+        if (cursor_ == 0) return;
+        int other = cursor_ - std::max(1, BreakBefore(cursor_));
+        if (other >= 1 && text_[cursor_ - 1].isLowSurrogate() && text_[cursor_ - 2].isHighSurrogate())
+            other = cursor_ - 2;
+        return Replace(other, cursor_, {});
+    }
+    if (event->matches(QKeySequence::InsertParagraphSeparator)) return Replace(from, to, QStringLiteral("\n"));
+    if (event->matches(QKeySequence::InsertLineSeparator)) return Replace(from, to, QString(QChar::LineSeparator));
     if (event->matches(QKeySequence::Undo)) return undo();
     if (event->matches(QKeySequence::Redo)) return redo();
-    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
-        const bool forward = event->key() != Qt::Key_Backspace;
+    if (event->matches(QKeySequence::Cut)) return cut();
+    if (event->matches(QKeySequence::Paste)) return paste();
+    if (event->matches(QKeySequence::Delete)) {
+        // A whole character as shown (a cluster), or the selection.
         if (hasSelection) return Replace(from, to, {});
-        // Backspace takes one code point of a cluster, Delete the whole cluster.
-        int other = forward ? Step(cursor_, true, false) : Step(cursor_, false, false);
-        if (!forward && other < cursor_ - 1 && !IsBreak(text_[cursor_ - 1]))
-            other = cursor_ - (QChar::isLowSurrogate(text_[cursor_ - 1].unicode()) && cursor_ >= 2 ? 2 : 1);
-        return Replace(std::min(other, cursor_), std::max(other, cursor_), {});
+        return Replace(cursor_, NextPosition(cursor_, false), {});
     }
-    if (event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (hasSelection) return Replace(from, to, {});
-        const int other = Step(cursor_, event->matches(QKeySequence::DeleteEndOfWord), true);
-        return Replace(std::min(other, cursor_), std::max(other, cursor_), {});
+    const auto removeTo = [&](int other) {
+        undo_.push_back({{}, false});  // a word is a step of its own
+        redo_.clear();
+        const int a = hasSelection ? from : std::min(other, cursor_), b = hasSelection ? to : std::max(other, cursor_);
+        if (a == b) return undo_.pop_back();
+        Record({false, a, text_.mid(a, b - a), BufferedAt(a)}, false);
+        SpliceRuns(a, b - a, -1);
+        Splice(a, b - a, {});
+        modified_ = true;
+    };
+    if (event->matches(QKeySequence::DeleteEndOfWord)) return removeTo(NextPosition(cursor_, true));
+    if (event->matches(QKeySequence::DeleteStartOfWord)) return removeTo(PreviousPosition(cursor_, true));
+    if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        const int end = ParagraphEnd(cursor_);
+        return removeTo(end == cursor_ ? NextPosition(cursor_, false) : end);
     }
-    if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator))
-        return Replace(from, to, QStringLiteral("\n"), true);
-    const QString typed = event->text();
-    if (!typed.isEmpty() && (typed[0].isPrint() || typed[0] == u'\t' || typed[0].isSurrogate()) &&
-        !(event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
-        return Replace(from, to, typed, true);
+    if (AcceptsTyped(event)) {
+        const QString typed = event->text();
+        if (hasSelection) {
+            // Typing over a selection is one step; what follows may join it.
+            undo_.push_back({{}, false});
+            redo_.clear();
+            Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, false);
+            SpliceRuns(from, to - from, -1);
+            Splice(from, to - from, {});
+            Record({true, from, typed, buffered_}, false);
+            SpliceRuns(from, 0, buffered_);
+            buffered_ += static_cast<int>(typed.size());
+            Splice(from, 0, typed);
+            modified_ = true;
+            return;
+        }
+        return Replace(from, to, typed);
+    }
     QFrame::keyPressEvent(event);
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        MoveCursor(PositionAt(event->position()), false);
-        insertPlainText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        MoveCursor(PositionAt(at), false);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+        InsertFromMime(data);
         return;
     }
     if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
-    selecting_ = true;
-    wordSelecting_ = false;
-    MoveCursor(PositionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
+    const int position = PositionAt(at);
+    if (tripleClick_.isActive() &&
+        (at - tripleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click: the paragraph, its break included.
+        tripleClick_.stop();
+        unitStart_ = ParagraphStart(cursor_);
+        const int end = ParagraphEnd(cursor_);
+        unitEnd_ = end + BreakLength(end);
+        anchor_ = unitStart_;
+        MoveCursor(unitEnd_, true);
+        selecting_ = unitSelected_ = Selecting::Paragraphs;
+        return;
+    }
+    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // After a double or triple click, Shift extends by words or paragraphs.
+        selecting_ = unitSelected_;
+        if (unitSelected_ == Selecting::Characters) MoveCursor(position, true);
+        else ExtendByUnits(position);
+        return;
+    }
+    if (from != to && position >= from && position <= to) {
+        // Pressed on the selection: a drag may follow.
+        mayDrag_ = true;
+        pressAt_ = at;
+        return;
+    }
+    selecting_ = unitSelected_ = Selecting::Characters;
+    MoveCursor(position, false);
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
-    if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (mayDrag_) {
+        if ((event->position() - pressAt_).manhattanLength() > QApplication::startDragDistance()) StartDrag();
+        return;
+    }
     const int position = PositionAt(event->position());
-    if (!wordSelecting_) return MoveCursor(position, true);
-    // Whole words, from the one double-clicked on.
-    const auto [start, end] = WordAt(position);
-    if (position >= wordStart_) {
-        anchor_ = wordStart_;
-        MoveCursor(std::max(end, wordEnd_), true);
+    switch (selecting_) {
+        case Selecting::None: return;
+        case Selecting::Characters: return MoveCursor(position, true);
+        case Selecting::Words:
+        case Selecting::Paragraphs: return ExtendByUnits(position);
+    }
+}
+
+void TextBox::ExtendByUnits(int position) {
+    // Whole units, from the one clicked on.
+    const auto [start, end] = selecting_ == Selecting::Words
+                                  ? WordAt(position)
+                                  : std::pair{ParagraphStart(position),
+                                              ParagraphEnd(position) + BreakLength(ParagraphEnd(position))};
+    if (position >= unitStart_) {
+        anchor_ = unitStart_;
+        MoveCursor(std::max(end, unitEnd_), true);
     } else {
-        anchor_ = wordEnd_;
+        anchor_ = unitEnd_;
         MoveCursor(start, true);
     }
 }
 
-void TextBox::mouseReleaseEvent(QMouseEvent*) { selecting_ = false; }
-
-std::pair<int, int> TextBox::WordAt(int position) const {
-    const int size = static_cast<int>(text_.size());
-    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; };
-    int start = position, end = position;
-    if ((end < size && isWord(text_[end])) || (start > 0 && isWord(text_[start - 1]))) {
-        while (start > 0 && isWord(text_[start - 1])) --start;
-        while (end < size && isWord(text_[end])) ++end;
-    } else if (end < size && !IsBreak(text_[end])) {
-        end += QChar::isHighSurrogate(text_[end].unicode()) && end + 1 < size ? 2 : 1;
+void TextBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (mayDrag_ && event->button() == Qt::LeftButton) {
+        unitSelected_ = Selecting::Characters;
+        MoveCursor(PositionAt(event->position()), false);
     }
-    return {start, end};
+    mayDrag_ = false;
+    selecting_ = Selecting::None;
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    std::tie(wordStart_, wordEnd_) = WordAt(PositionAt(event->position()));
-    anchor_ = wordStart_;
-    MoveCursor(wordEnd_, true);
-    selecting_ = wordSelecting_ = true;
+    mayDrag_ = false;
+    const int position = PositionAt(event->position());
+    MoveCursor(position, false);
+    const Line& line = LineAt(position);
+    if (line.length > 0) {
+        std::tie(unitStart_, unitEnd_) = WordAt(position);
+        anchor_ = unitStart_;
+        MoveCursor(unitEnd_, true);
+    } else {
+        unitStart_ = unitEnd_ = position;
+    }
+    selecting_ = unitSelected_ = Selecting::Words;
+    tripleClickAt_ = event->position();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+}
+
+void TextBox::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == tripleClick_.timerId()) tripleClick_.stop();
+    QFrame::timerEvent(event);
+}
+
+void TextBox::StartDrag() {
+    mayDrag_ = false;
+    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    auto* data = new QMimeData;
+    data->setText(SelectedText());
+    QDrag drag(this);
+    drag.setMimeData(data);
+    draggingOut_ = true;
+    const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    draggingOut_ = false;
+    // Moved elsewhere: the text leaves this box. A move within the box was
+    // done by the drop itself.
+    if (action == Qt::MoveAction && drag.target() != this && text_.mid(from, to - from) == data->text())
+        Replace(from, to, {});
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) return event->ignore();
+    event->acceptProposedAction();
+    dropCaret_ = PositionAt(event->position());
+    update();
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasText()) return event->ignore();
+    const int position = PositionAt(event->position());
+    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    // Our own selection cannot be dropped into itself.
+    if (draggingOut_ && position > from && position < to) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    dropCaret_ = position;
+    update();
+}
+
+void TextBox::dragLeaveEvent(QDragLeaveEvent*) {
+    dropCaret_ = -1;
+    update();
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+    dropCaret_ = -1;
+    if (!event->mimeData()->hasText()) return event->ignore();
+    int position = PositionAt(event->position());
+    const QString text = event->mimeData()->text();
+    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    if (draggingOut_ && event->dropAction() == Qt::MoveAction && event->source() == this) {
+        if (position > from && position < to) return event->ignore();
+        // A move within the box: one step, the text taken out and put in.
+        undo_.push_back({{}, false});
+        redo_.clear();
+        Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, false);
+        SpliceRuns(from, to - from, -1);
+        Splice(from, to - from, {});
+        if (position >= to) position -= to - from;
+        Record({true, position, text, buffered_}, false);
+        SpliceRuns(position, 0, buffered_);
+        buffered_ += static_cast<int>(text.size());
+        Splice(position, 0, text);
+        modified_ = true;
+        anchor_ = position;
+        MoveCursor(position + static_cast<int>(text.size()), true);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    MoveCursor(position, false);
+    InsertFromMime(event->mimeData());
+    anchor_ = position;
+    MoveCursor(position + static_cast<int>(text.size()), true);
+    event->acceptProposedAction();
 }
 
 void TextBox::wheelEvent(QWheelEvent* event) {
     const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
     const qreal delta = -event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * lineHeight;
-    qreal top = top_ + delta;
-    const qreal height = TextArea().height();
-    const int last = LineIndexAtY(top + height);
-    if (laidAll_ && last == static_cast<int>(lines_.size()) - 1)
-        top = std::min(top, std::max<qreal>(0, lines_.back().y + lines_.back().height - height));
-    ScrollTo(top);
+    ScrollTo(std::min(top_ + delta, MaxTop()));
     event->accept();
 }
 
@@ -640,32 +1162,64 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
             end = std::clamp(start + event->replacementLength(), start, static_cast<int>(text_.size()));
             if (from != to) start = std::min(start, from), end = std::max(end, to);
         }
-        // Composing over a selection replaces it: a change of its own.
-        Replace(start, end, event->commitString());
+        // A commit is a step of its own, as a paste is.
+        undo_.push_back({{}, false});
+        redo_.clear();
+        if (start != end) {
+            Record({false, start, text_.mid(start, end - start), BufferedAt(start)}, false);
+            SpliceRuns(start, end - start, -1);
+            Splice(start, end - start, {});
+        }
+        const QString commit = event->commitString();
+        if (!commit.isEmpty()) {
+            Record({true, start, commit, buffered_}, false);
+            SpliceRuns(start, 0, buffered_);
+            buffered_ += static_cast<int>(commit.size());
+            Splice(start, 0, commit);
+        }
+        if (undo_.back().changes.empty()) undo_.pop_back();
+        modified_ = true;
     }
-    preedit_ = event->preeditString();
-    preeditCursor_ = static_cast<int>(preedit_.size());
+    const QString preedit = event->preeditString();
+    int preeditCursor = static_cast<int>(preedit.size());
     for (const QInputMethodEvent::Attribute& attribute : event->attributes())
-        if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = attribute.start;
+        if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
+    if (preedit != preedit_ || (!preedit.isEmpty() && preeditAt_ != cursor_) || preeditCursor != preeditCursor_) {
+        // The composing text stands in the line at the caret and pushes
+        // what follows aside: its lines are laid out again with it.
+        const int relayFrom = std::min(preeditAt_ >= 0 ? preeditAt_ : cursor_, cursor_);
+        preedit_ = preedit;
+        preeditAt_ = preedit.isEmpty() ? -1 : cursor_;
+        preeditCursor_ = preeditCursor;
+        Invalidate(relayFrom);
+        EnsureCursorVisible();
+    }
     update();
     event->accept();
 }
 
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     auto* self = const_cast<TextBox*>(this);
-    // Around the caret only: the text may be millions of characters.
+    // Around the caret only: the text may be millions of characters. Never
+    // starting or ending inside a surrogate pair.
     constexpr int kAround = 256;
-    const int start = std::max(0, std::min(cursor_, anchor_) - kAround);
+    const int size = static_cast<int>(text_.size());
+    int start = std::max(0, std::min(cursor_, anchor_) - kAround);
+    if (start > 0 && text_[start].isLowSurrogate()) --start;
+    int end = std::min(size, std::max(cursor_, anchor_) + kAround);
+    if (end < size && end > 0 && text_[end].isLowSurrogate()) ++end;
     switch (query) {
         case Qt::ImEnabled: return true;
         case Qt::ImCursorRectangle: return self->CursorRect().toAlignedRect();
         case Qt::ImFont: return font();
         case Qt::ImCursorPosition: return cursor_ - start;
         case Qt::ImAnchorPosition: return anchor_ - start;
-        case Qt::ImSurroundingText: return text_.mid(start, std::max(cursor_, anchor_) + kAround - start);
+        case Qt::ImSurroundingText: return text_.mid(start, end - start);
         case Qt::ImCurrentSelection: return SelectedText();
         case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
         case Qt::ImAbsolutePosition: return cursor_;
+        case Qt::ImTextBeforeCursor: return text_.mid(start, cursor_ - start);
+        case Qt::ImTextAfterCursor: return text_.mid(cursor_, end - cursor_);
         default: return QFrame::inputMethodQuery(query);
     }
 }

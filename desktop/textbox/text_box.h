@@ -1,10 +1,13 @@
-// The multi-line edit box used for the input and the code. It wraps at its
-// width, has no scroll bars, and lays out only the lines it has to show:
-// the code is often one paragraph of millions of characters, which a text
-// box that lays out whole paragraphs cannot keep up with while typing.
+// The multi-line edit box of the code area. It edits the way Qt's own text
+// box does, wraps at its width, has no scroll bars, and lays out only the
+// lines it has to show: the code is often one paragraph of millions of
+// characters, which a text box that lays out whole paragraphs cannot keep
+// up with while typing.
 #pragma once
 
+#include <QBasicTimer>
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "bbcolour/text.h"
 
 class QTextLayout;
+class QMimeData;
 
 namespace bbcolour::desktop {
 
@@ -47,6 +51,8 @@ public:
     // Where the character at `position` is drawn, in the box's coordinates
     // (empty when the position is outside the text).
     QRect CharacterRect(int position);
+    // The caret's rectangle were it at `position`, in the box's coordinates.
+    QRect CaretRect(int position) { return CursorRect(position).toAlignedRect(); }
     // The position nearest to `point`, in the box's coordinates.
     int PositionAtPoint(QPointF point) { return PositionAt(point); }
     // The selected text, exactly as it stands in the box.
@@ -55,6 +61,12 @@ public:
     // stretches from where it began.
     void SetCursorPosition(int position, bool keepAnchor = false);
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // How far the view is scrolled down, in pixels.
+    qreal ScrollOffset() const { return top_; }
+    // Memory the laid-out lines hold now, in bytes (an estimate from the
+    // layouts kept; the text itself is not counted).
+    std::size_t LayoutBytes() const;
 
 signals:
     // Once per change of the text: typing, deleting, paste, cut, undo, SetText.
@@ -69,6 +81,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -79,6 +92,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -89,47 +107,90 @@ private:
         qreal y, height;
         int piece, index;
     };
-    // A piece of a paragraph laid out on its own, `base` its first position.
+    // A piece of a paragraph laid out on its own: [base, end) of the text,
+    // started where a line of the piece before began. Its layout is made
+    // again when it is needed and dropped when it is far from the view.
     struct Piece {
         std::unique_ptr<QTextLayout> layout;
-        int base;
+        int base, end;
         qreal y;
+        bool rightToLeft;     // the direction of its whole paragraph
+        bool endsParagraph;   // else its last laid-out line is cut short
+        int preeditAt = -1;   // where composing text stands in its layout
     };
-    struct Edit {
+    // One change as the undo history keeps it: `text` inserted at or
+    // removed from `position`; `buffered` is where the text first entered
+    // the box, so that only edits of text that entered together merge.
+    struct Change {
+        bool inserted;
         int position;
-        QString removed, inserted;
+        QString text;
+        int buffered;
+    };
+    struct Step {
+        std::vector<Change> changes;
+        bool single;  // one change made on its own, which later ones may join
+        bool pasted = false;
+    };
+    struct Run {
+        int buffered, length;
     };
 
     // The core of every change: replaces [from, to) with `with`, records it
-    // for undo (typing merges into one step), moves the caret behind it.
-    void Replace(int from, int to, const QString& with, bool typing = false);
-    // Puts `with` in place of `length` characters at `from`, the caret
-    // behind it, and announces the change; Replace, undo and redo end here.
+    // for undo, moves the caret behind it.
+    void Replace(int from, int to, const QString& with);
+    // Puts `with` in place of `length` characters at `from` and announces
+    // the change; Replace, undo and redo end here.
     void Splice(int from, int length, const QString& with);
-    void Apply(std::vector<Edit>& from, std::vector<Edit>& to, bool forward);
+    void Record(Change change, bool single);
+    int BufferedAt(int position) const;
+    void SpliceRuns(int from, int length, int inserted);
+    void Apply(bool undo);
 
     // Layout, made lazily from the top as far as it is needed.
     void Invalidate(int from);
     bool LayOutNext();
+    QTextLayout* LayoutOf(int piece);
+    void MakeLayout(Piece& piece);
+    void DropFarLayouts();
     const Line& LineAt(int position);   // the line holding `position`
     int LineIndexAt(int position);
     int LineIndexAtY(qreal y);
     qreal WrapWidth() const;
     QRectF TextArea() const;
+    bool ParagraphIsRightToLeft(int start) const;
+    int LastLineOfText();
+    qreal DocumentHeight();
+    int ToLayout(const Piece& piece, int position) const;
+    int FromLayout(const Piece& piece, int position) const;
 
     // Length of the line break at `position`: 2 for CR LF, 1 for CR or LF, 0.
     int BreakLength(int position) const;
-    int Step(int position, bool forward, bool words);
-    // The word (letters, digits, marks, underscores) at `position`, or the
-    // one character there.
-    std::pair<int, int> WordAt(int position) const;
+    int BreakBefore(int position) const;
+    bool AtParagraphEnd(int position) const;
+    int ParagraphStart(int position) const;
+    int ParagraphEnd(int position) const;
+    // Qt's steps through the text: by grapheme or by word (logical order),
+    // and by grapheme on screen (visual order, right-to-left aware).
+    int NextPosition(int position, bool words);
+    int PreviousPosition(int position, bool words);
+    int VisualPosition(int position, bool left);
+    std::pair<int, int> WordAt(int position);
     int PositionAt(QPointF point);
     void MoveCursor(int position, bool keepAnchor, bool keepGoal = false);
-    void MoveVertically(qreal lines, bool keepAnchor);
+    void ExtendByUnits(int position);
+    void MoveVertically(int lines, bool keepAnchor);
+    void MovePage(bool down, bool keepAnchor);
+    qreal CursorX(int position);
     void EnsureCursorVisible();
-    QRectF CursorRect();
+    QRectF CursorRect(int position);
+    QRectF CursorRect() { return CursorRect(cursor_); }
     void ScrollTo(qreal top);
+    qreal MaxTop();
     void RestartBlink();
+    bool AcceptsTyped(const QKeyEvent* event) const;
+    void InsertFromMime(const QMimeData* data);
+    void StartDrag();
 
     QString text_;
     Text exact_;               // what SetText last put in
@@ -138,8 +199,12 @@ private:
     qreal goalX_ = -1;         // where up and down aim, kept across short lines
     QString preedit_;          // an input method's composing text
     int preeditCursor_ = 0;
-    std::vector<Edit> undo_, redo_;
-    bool typing_ = false;      // the last undo step is typing that may grow
+    int preeditAt_ = -1;       // where it stands in the text
+
+    std::vector<Step> undo_, redo_;
+    bool modified_ = false;    // the text was edited since it was set
+    std::vector<Run> runs_;    // where each stretch of the text entered the box
+    int buffered_ = 0;         // where the next text entering the box goes
 
     std::vector<Piece> pieces_;
     std::vector<Line> lines_;
@@ -149,9 +214,15 @@ private:
 
     QTimer blink_;
     bool caretShown_ = false;
-    bool selecting_ = false;   // a mouse drag is selecting
-    bool wordSelecting_ = false;
-    int wordStart_ = 0, wordEnd_ = 0;  // the word a double-click selected
+    enum class Selecting { None, Characters, Words, Paragraphs } selecting_ = Selecting::None;
+    Selecting unitSelected_ = Selecting::Characters;  // what the last click selected
+    int unitStart_ = 0, unitEnd_ = 0;  // the word or paragraph clicked on
+    QBasicTimer tripleClick_;
+    QPointF tripleClickAt_;
+    bool mayDrag_ = false;     // a press in the selection may start a drag
+    QPointF pressAt_;
+    int dropCaret_ = -1;       // where a drag over the box would drop
+    bool draggingOut_ = false; // our own drag is running
 };
 
 }  // namespace bbcolour::desktop

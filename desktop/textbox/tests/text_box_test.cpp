@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QPainter>
+#include <QWheelEvent>
+#include <malloc.h>
 
 #include "bbcolour/charset.h"
 #include "textbox/text_box.h"
@@ -182,6 +185,138 @@ TEST_F(TextBoxTest, InputMethodCommitsAtTheCaret) {
     EXPECT_EQ(box_.toPlainText(), QString::fromUtf8("a乙c"));
     EXPECT_EQ(box_.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
     EXPECT_EQ(changes.count(), 1);
+}
+
+}  // namespace
+}  // namespace bbcolour::desktop
+
+namespace bbcolour::desktop {
+namespace {
+
+// What Qt draws for the same text laid out whole: each paragraph one
+// QTextLayout, its lines one under another from the top of the text area,
+// scrolled as the box is.
+QImage Reference(TextBox& box) {
+    QImage image(box.size() * box.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(box.devicePixelRatio());
+    image.fill(box.palette().color(QPalette::Base));
+    QPainter painter(&image);
+    const QRectF area = QRectF(box.contentsRect()).adjusted(4, 4, -4, -4);
+    painter.setClipRect(box.contentsRect());
+    painter.setPen(box.palette().color(QPalette::Text));
+    qreal y = area.top() - box.ScrollOffset();
+    for (const QString& paragraph : box.toPlainText().split(u'\n')) {
+        QTextLayout layout(paragraph, box.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(area.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        layout.draw(&painter, QPointF(area.left(), y));
+        y += height;
+    }
+    return image;
+}
+
+// The text area of the box as painted, the frame left out.
+QImage Painted(TextBox& box) {
+    const QRect inside = box.contentsRect();
+    const qreal ratio = box.devicePixelRatio();
+    return box.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied).copy(
+        QRect(inside.topLeft() * ratio, inside.size() * ratio));
+}
+
+QImage ReferenceInside(TextBox& box) {
+    const QRect inside = box.contentsRect();
+    const qreal ratio = box.devicePixelRatio();
+    return Reference(box).copy(QRect(inside.topLeft() * ratio, inside.size() * ratio));
+}
+
+TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
+    TextBox box(nullptr);
+    box.resize(296, 104);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    // Several paragraphs, one long enough to be laid out in many pieces,
+    // Chinese lines taller than Latin ones, right-to-left text.
+    QString text = QString::fromUtf8("abc\ndef\n中文字 and more\n");
+    for (int i = 0; i < 600; ++i) text += QString("word%1 ").arg(i);
+    text += QString::fromUtf8("\nשלום עולם\nlast");
+    box.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    box.clearFocus();
+    const auto same = [&](const char* step) {
+        QCoreApplication::processEvents();
+        const QImage painted = Painted(box), reference = ReferenceInside(box);
+        EXPECT_EQ(painted, reference) << step << " (scrolled to " << box.ScrollOffset() << ")";
+        if (painted != reference) {
+            painted.save(QString("/tmp/textbox-%1-painted.png").arg(step));
+            reference.save(QString("/tmp/textbox-%1-reference.png").arg(step));
+        }
+    };
+    same("set");
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(50, 50), box.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&box, &event);
+    };
+    for (int notches : {3, 40, 250, -100, 1000}) {
+        wheel(notches);
+        same("scrolled");
+    }
+    box.SetCursorPosition(40);  // in the Chinese line
+    QTest::keyClicks(&box, "typed ");
+    same("typed");
+    for (int i = 0; i < 12; ++i) QTest::keyClick(&box, Qt::Key_Backspace);
+    same("deleted");
+    QGuiApplication::clipboard()->setText("pasted\nlines\nhere");
+    box.paste();
+    same("pasted");
+    box.undo();
+    same("undone");
+    box.SetCursorPosition(2000);
+    QTest::keyClick(&box, Qt::Key_X);
+    same("typed in the long paragraph");
+    box.resize(380, 140);
+    same("wider");
+    box.resize(200, 104);
+    same("narrower");
+    QFont bigger = box.font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+    box.setFont(bigger);
+    same("bigger font");
+    wheel(-10000);
+    same("back at the top");
+}
+
+TEST(TextBoxMemoryTest, KeepsLayoutsOnlyNearTheView) {
+    // 20 million characters pasted, then the whole text scrolled through.
+    TextBox box(nullptr);
+    box.resize(296, 104);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    Text text;
+    text.reserve(20'000'000);
+    while (text.size() < 20'000'000) text += "[color=#2923BE]a[/color] ";
+    box.SetText(text);
+    text = {};
+    box.repaint();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int position : {5'000'000, 10'000'000, 15'000'000, 20'000'000}) {
+        box.SetCursorPosition(position);
+        box.repaint();
+    }
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LE(after - std::min(after, before), std::size_t{64} << 20)
+        << "the box kept " << (after - before) / 1024 / 1024 << " MiB for its lines";
 }
 
 }  // namespace
