@@ -77,7 +77,8 @@ TEST_F(WindowTest, PreviewShowsTheHtmlOfTheCode) {
 }
 
 TEST_F(WindowTest, EmojiAndRareCharactersSurvive) {
-    const QString typed = QString::fromUtf8("😀𠀀中\nz");
+    // A no-break space too: Qt's plain text would hand it over as a space.
+    const QString typed = QString::fromUtf8("😀𠀀中\u00A0\nz");
     window_->InputBox()->insertPlainText(typed);
     Text code = Code(), units;
     for (std::size_t pos = 0; (pos = code.find(']', pos)) != Text::npos;) {
@@ -86,7 +87,7 @@ TEST_F(WindowTest, EmojiAndRareCharactersSurvive) {
         pos = end + 8;
     }
     EXPECT_EQ(units, UnicodeToText(typed));
-    EXPECT_EQ(units, "\x94\x39\xFC\x36\x95\x32\x82\x36\xD6\xD0\r\nz");
+    EXPECT_EQ(units, "\x94\x39\xFC\x36\x95\x32\x82\x36\xD6\xD0\x81\x30\x84\x32\r\nz");
     EXPECT_TRUE(WaitFor([&] { return DocumentBody(window_->Browser()).contains(QString::fromUtf8("😀")); }));
 }
 

@@ -104,7 +104,8 @@ void MainWindow::FitOuterSize() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(CentredPosition(screen->size()));
 }
 
-Text GetControlText(const QPlainTextEdit* box) { return UnicodeToText(box->toPlainText()); }
+// The raw text: toPlainText would turn a typed no-break space into a space.
+Text GetControlText(const QPlainTextEdit* box) { return UnicodeToText(box->document()->toRawText()); }
 
 void SetControlText(QPlainTextEdit* box, const Text& text) { box->setPlainText(TextToUnicode(text)); }
 
