@@ -14,6 +14,9 @@ packages=(
   xvfb xauth openbox x11-utils x11-xserver-utils xdotool xclip imagemagick dbus python3 strace
   # tests: Debian 12's real desktop portal stack for KDE (frontend, backend, kglobalaccel)
   xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin
+  # tests: Qt's accessibility switched on in process (its private headers), and
+  # the AT-SPI bus, registry and client that a screen reader uses
+  qt6-base-private-dev at-spi2-core python3-pyatspi
   # packaging checks
   desktop-file-utils appstream lintian file time bc
   # translations: catalogues, and the zh_CN locale the tests run under

@@ -57,10 +57,9 @@ QAccessibleInterface* Create(const QString& className, QObject* object) {
 
 void Announce(QAccessibleEvent&& event) { QAccessible::updateAccessibility(&event); }
 
-// What screen readers were last told about a box.
+// Where screen readers were last told the caret and the selection are.
 struct Told {
-    int length, cursor, anchor;
-    bool spliced = false;  // a splice told the change that contentChanged ends
+    int cursor, anchor;
 };
 
 void AnnounceCaret(TextBox* box, Told& told) {
@@ -69,8 +68,7 @@ void AnnounceCaret(TextBox* box, Told& told) {
     const std::pair<int, int> was = std::minmax(told.cursor, told.anchor), is = std::minmax(cursor, anchor);
     if ((was.first != was.second || is.first != is.second) && was != is)
         Announce(QAccessibleTextSelectionEvent(box, is.first, is.second));
-    told.cursor = cursor;
-    told.anchor = anchor;
+    told = {cursor, anchor};
 }
 
 }  // namespace
@@ -82,33 +80,18 @@ void AnnounceToScreenReaders(TextBox* box) {
     }();
     Q_UNUSED(installed);
 
-    auto told = std::make_shared<Told>(
-        Told{static_cast<int>(box->toPlainText().size()), box->CursorPosition(), box->AnchorPosition()});
-    QObject::connect(box, &TextBox::spliced, box,
-                     [box, told](int position, const QString& removed, const QString& inserted) {
-                         told->spliced = true;
-                         told->length += static_cast<int>(inserted.size() - removed.size());
-                         if (removed.isEmpty() && !inserted.isEmpty())
-                             Announce(QAccessibleTextInsertEvent(box, position, inserted));
-                         else if (inserted.isEmpty() && !removed.isEmpty())
-                             Announce(QAccessibleTextRemoveEvent(box, position, removed));
-                         else if (!removed.isEmpty())
-                             Announce(QAccessibleTextUpdateEvent(box, position, removed, inserted));
-                     });
-    QObject::connect(box, &TextBox::cursorMoved, box, [box, told] { AnnounceCaret(box, *told); });
-    QObject::connect(box, &TextBox::contentChanged, box, [box, told] {
-        if (!std::exchange(told->spliced, false)) {
-            // Replaced whole without a splice: the old text is gone, so its
-            // length is told in spaces, as Qt's own text boxes do.
-            const QString& text = box->toPlainText();
-            const QString removed(told->length, u' ');
-            told->length = static_cast<int>(text.size());
-            if (removed.isEmpty() && !text.isEmpty()) Announce(QAccessibleTextInsertEvent(box, 0, text));
-            else if (text.isEmpty() && !removed.isEmpty()) Announce(QAccessibleTextRemoveEvent(box, 0, removed));
-            else if (!removed.isEmpty()) Announce(QAccessibleTextUpdateEvent(box, 0, removed, text));
-        }
-        AnnounceCaret(box, *told);
+    // Each change is told as the piece that changed: the text may be
+    // millions of characters, and the strings are shared, not copied.
+    QObject::connect(box, &TextBox::spliced, box, [box](int position, const QString& removed, const QString& inserted) {
+        if (removed.isEmpty() && !inserted.isEmpty())
+            Announce(QAccessibleTextInsertEvent(box, position, inserted));
+        else if (inserted.isEmpty() && !removed.isEmpty())
+            Announce(QAccessibleTextRemoveEvent(box, position, removed));
+        else if (!removed.isEmpty())
+            Announce(QAccessibleTextUpdateEvent(box, position, removed, inserted));
     });
+    auto told = std::make_shared<Told>(Told{box->CursorPosition(), box->AnchorPosition()});
+    QObject::connect(box, &TextBox::cursorMoved, box, [box, told] { AnnounceCaret(box, *told); });
 }
 
 TextBoxAccessible::TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
