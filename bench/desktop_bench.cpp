@@ -27,7 +27,7 @@
 #include "hotkey/hotkey_backend.h"
 #include "preview/preview_view.h"
 #include "window/main_window.h"
-include "textbox/text_box.h"
+#include "textbox/text_box.h"
 #include "window/input_box.h"
 #include "window/text_codec.h"
 
