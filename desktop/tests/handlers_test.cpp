@@ -167,7 +167,10 @@ TEST(EveryCharacterTest, SurvivesTheWindowAndMatchesTheCommandLine) {
             typed += QString::fromUcs4(&cp, 1);
             // Line and paragraph separators are line breaks, which the box's
             // bytes give as CR LF; every other character stays itself.
-            const bool lineBreak = cp == '\n' || cp == '\r' || cp == 0x2028 || cp == 0x2029;
+            // Qt's text box also takes the noncharacters U+FDD0 and U+FDD1,
+            // its frame markers, as paragraph breaks.
+            const bool lineBreak =
+                cp == '\n' || cp == '\r' || cp == 0x2028 || cp == 0x2029 || cp == 0xFDD0 || cp == 0xFDD1;
             expected += lineBreak ? QStringLiteral("\r\n") : QString::fromUcs4(&cp, 1);
         }
         SCOPED_TRACE(testing::Message() << "from U+" << std::hex << static_cast<unsigned>(first));
