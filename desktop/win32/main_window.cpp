@@ -182,6 +182,7 @@ LRESULT CALLBACK MainWindow::GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam
 
 LRESULT CALLBACK MainWindow::LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kLabelNotify) {
+        win32::DeliverPendingInput();  // the copy holds every key typed before F2
         MainWindow* window = WindowOf(GetParent(hwnd));
         if (window && window->hotkeyNotified) window->hotkeyNotified(static_cast<int>(wParam), 0);
         return 0;

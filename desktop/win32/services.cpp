@@ -52,4 +52,13 @@ int ShowMessageBox(const Text& text, int flags, const Text& caption) {
     return MessageBoxW(nullptr, Wide(body), Wide(title), MB_OK | icon | MB_TASKMODAL);
 }
 
+void DeliverPendingInput() {
+    // WM_KEYFIRST..WM_KEYLAST holds the WM_CHARs that translating a key posts.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 }  // namespace bbcolour::desktop::win32

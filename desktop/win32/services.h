@@ -17,4 +17,10 @@ bool CopyTextToClipboard(HWND owner, const Text& text);
 // MB_ICONSTOP). The caption is "信息：" when `caption` is empty.
 int ShowMessageBox(const Text& text, int flags, const Text& caption);
 
+// Delivers the keys that have reached the program but wait in its queue.
+// GetMessage hands out a posted WM_HOTKEY before input queued earlier, so
+// without this an F2 pressed right after typing could copy the code of a
+// text without its last keys.
+void DeliverPendingInput();
+
 }  // namespace bbcolour::desktop::win32

@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""The real bbcolour.exe under Wine, driven from outside with public X tools.
+
+Each test gets an X server, openbox, a Wine prefix and a HOME of its own, and
+starts the program itself. Every wait is for a condition, with a generous
+timeout. The expected markup comes from the Linux bbcolour-cli (BBCOLOUR_CLI)
+for the same text.
+
+Wine delivers a RegisterHotKey key only while one of its own windows has the
+focus (on Windows the hotkey is global), so F2 is always pressed with the
+program's window or its message box focused: these tests prove the road from
+WM_HOTKEY to the clipboard and the box, not the system-wide grab.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BBCOLOUR_EXE = os.environ.get("BBCOLOUR_EXE", "bbcolour.exe")
+BBCOLOUR_CLI = os.environ.get("BBCOLOUR_CLI", "bbcolour-cli")
+TITLE = "Brisolt论坛彩色字体生成器 按F2键复制"
+CONFIRM_TITLE = "信息："
+SCREEN = (1280, 1024)
+OUTER = (336, 516)
+TIMEOUT = 60
+TAG = re.compile(r"\[color=#([0-9A-F]{6})\](.*?)\[/color\]", re.S)
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def cli_markup(text):
+    """The Linux engine's markup for `text`, from a fresh colour sequence."""
+    r = subprocess.run([BBCOLOUR_CLI], input=text.encode(), capture_output=True, timeout=TIMEOUT, check=True)
+    return r.stdout.decode()
+
+
+class Colours:
+    """The engine's colour sequence: a 32-bit LCG from state 1, three draws
+    per unit, each value mod 256. Restated here only to move the Linux
+    engine's markup to where the window's sequence stands after earlier
+    changes; the first change needs none of it."""
+
+    def __init__(self):
+        self.state = 1
+
+    def draw(self):
+        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
+        return (self.state >> 16) & 0x7FFF
+
+    def colour(self):
+        return "".join(f"{self.draw() % 256:02X}" for _ in range(3))
+
+
+def expected_after(changes):
+    """The code box after the input box held each text of `changes` in
+    turn: the Linux markup of the last, its colours drawn after those of
+    every earlier text."""
+    colours = Colours()
+    for text in changes[:-1]:
+        for _ in TAG.findall(cli_markup(text)):
+            colours.colour()
+    return TAG.sub(lambda m: f"[color=#{colours.colour()}]{m.group(2)}[/color]", cli_markup(changes[-1]))
+
+
+class Session:
+    """Xvfb, openbox and a Wine prefix of its own."""
+
+    def __init__(self):
+        self.tmp = tempfile.mkdtemp(prefix="bbcolour-wine-")
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        home = os.path.join(self.tmp, "home")
+        os.mkdir(home)
+        # A prefix and HOME of the test's own; no menu entries written
+        # anywhere; zh_CN so that captions and buttons show Chinese.
+        self.env = {"PATH": os.environ["PATH"], "DISPLAY": self.display, "HOME": home,
+                    "WINEPREFIX": os.path.join(self.tmp, "prefix"), "WINEDLLOVERRIDES": "winemenubuilder.exe=d",
+                    "WINEDEBUG": "-all", "LANG": "zh_CN.UTF-8"}
+        self.processes = []
+        self.spawn(["openbox"], stderr=subprocess.DEVNULL)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"), "openbox")
+        # Wine's .NET and HTML engines are not in Debian: their installers are skipped.
+        subprocess.run(["wineboot", "-i"], env=dict(self.env, WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="),
+                       capture_output=True, timeout=180, check=True)
+        # Wine draws the window's own frame, as Windows does, instead of
+        # asking openbox for one: the X window is then the whole window
+        # rectangle, and its outer size can be measured.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/d", "N", "/f"],
+                       env=self.env, capture_output=True, timeout=120, check=True)
+
+    def spawn(self, command, **kwargs):
+        p = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, **kwargs)
+        self.processes.append(p)
+        return p
+
+    def x(self, *command, check=False):
+        r = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=TIMEOUT)
+        if check and r.returncode != 0:
+            raise AssertionError(f"{command} failed: {r.stderr}")
+        return r.stdout
+
+    def windows(self, title):
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$")
+        return out.split()
+
+    def geometry(self, window):
+        """(x, y, width, height) of `window` on the screen."""
+        info = self.x("xwininfo", "-id", window)
+        return tuple(int(re.search(pattern, info).group(1)) for pattern in
+                     (r"Absolute upper-left X:\s+(-?\d+)", r"Absolute upper-left Y:\s+(-?\d+)",
+                      r"Width: (\d+)", r"Height: (\d+)"))
+
+    def clipboard(self):
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], env=self.env,
+                           capture_output=True, timeout=TIMEOUT)
+        return r.stdout.decode("utf-8") if r.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        subprocess.run(["xclip", "-selection", "clipboard"], env=self.env, input=text.encode(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=TIMEOUT)
+        subprocess.run(["pkill", "-f", f"xclip -selection clipboard.*{self.display}"], env=self.env)
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class WineE2E(unittest.TestCase):
+    def setUp(self):
+        self.s = Session()
+        self.addCleanup(self.s.close)
+        self.app = self.s.spawn(["wine", BBCOLOUR_EXE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = wait_for(lambda: self.s.windows(TITLE), "the main window")[0]
+        self.focus(self.window)
+
+    def focus(self, window):
+        self.s.x("xdotool", "windowactivate", "--sync", window, check=True)
+
+    def type(self, text):
+        self.s.x("xdotool", "type", "--delay", "60", text, check=True)
+
+    def press_f2(self, boxes, what="the confirmation box"):
+        """F2, with a window of the program focused; waits for `boxes` boxes."""
+        self.s.x("xdotool", "key", "F2", check=True)
+        return wait_for(lambda: len(self.s.windows(CONFIRM_TITLE)) == boxes and self.s.windows(CONFIRM_TITLE), what)
+
+    def close_boxes(self):
+        """Closes the boxes one at a time, the newest first."""
+        while True:
+            boxes = self.s.windows(CONFIRM_TITLE)
+            if not boxes:
+                return
+            self.s.x("xdotool", "windowactivate", "--sync", boxes[-1])  # may be gone meanwhile
+            self.s.x("xdotool", "key", "Return", check=True)
+            wait_for(lambda: len(self.s.windows(CONFIRM_TITLE)) < len(boxes), "a box to close")
+
+    def paste(self, text):
+        """Pastes `text` into the input box: one change. The way in for
+        characters xdotool cannot type into Wine."""
+        self.s.set_clipboard(text)
+        wait_for(lambda: self.s.clipboard() == text, "the clipboard to hold the text")
+        self.focus(self.window)
+        self.s.x("xdotool", "key", "ctrl+v", check=True)
+
+    def test_WindowIsCentredWithItsOuterSize(self):
+        x, y, width, height = self.s.geometry(self.window)
+        self.assertEqual((width, height), OUTER)
+        self.assertEqual((x, y), ((SCREEN[0] - OUTER[0]) // 2, (SCREEN[1] - OUTER[1]) // 2))
+        hints = self.s.x("xprop", "-id", self.window, "WM_NORMAL_HINTS", "_MOTIF_WM_HINTS")
+        self.assertEqual(re.search(r"minimum size: (\d+ by \d+)", hints).group(1),
+                         re.search(r"maximum size: (\d+ by \d+)", hints).group(1), "not resizable")
+        functions = int(re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (\w+), (\w+)", hints).group(2), 0)
+        self.assertFalse(functions & (8 | 16), "no minimise or maximise")  # MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE
+        self.assertTrue(functions & 32, "can be closed")  # MWM_FUNC_CLOSE
+        self.assertIn("Icon (32 x 32)", self.s.x("xprop", "-id", self.window, "_NET_WM_ICON"))
+
+    def test_TypingFillsTheCodeBoxWithTheEnginesMarkup(self):
+        self.type("ab]<")
+        expected = expected_after(["a", "ab", "ab]", "ab]<"])
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of ab]<"),
+                         expected)
+        self.assertIsNone(self.app.poll())
+
+    def test_PastedCharactersOfEveryKindSurvive(self):
+        # CJK, an emoji, a CJK Extension B character, a line break: the
+        # first change of the program, so the markup is the Linux engine's
+        # byte for byte, line break as CR LF.
+        text = "彩色😀𠀀\nz"
+        self.paste(text)
+        expected = cli_markup(text.replace("\n", "\r\n"))
+        self.assertEqual(TAG.sub(r"\2", expected), "彩色😀𠀀\r\nz")
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the pasted text's markup"),
+                         expected)
+
+    def test_F2StacksASecondBoxAndCopiesAgain(self):
+        self.type("x")
+        expected = expected_after(["x"])
+        first = self.press_f2(1, "the first box")[0]
+        wait_for(lambda: self.s.clipboard() == expected, "the first copy")
+        self.s.set_clipboard("elsewhere")
+        wait_for(lambda: self.s.clipboard() == "elsewhere", "the clipboard to change")
+        self.focus(first)  # the box is a window of the program: F2 reaches it
+        boxes = self.press_f2(2, "a second box on top of the first")
+        self.assertEqual(len(set(boxes)), 2)
+        wait_for(lambda: self.s.clipboard() == expected, "the second copy")
+        self.close_boxes()
+        self.assertIsNone(self.app.poll())
+
+    def test_PreviewShowsTheFirstCharactersColour(self):
+        # A full block gives solid pixels of the unit's colour, #2923BE for
+        # the first character.
+        self.paste("\u2588")
+        x, y, width, height = self.s.geometry(self.window)
+        shot = os.path.join(self.s.tmp, "shot.png")
+
+        def colour_pixels():
+            # The boxes draw black text: only the preview paints in colour.
+            self.s.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", shot, check=True)
+            histogram = self.s.x("convert", shot, "-format", "%c", "histogram:info:-")
+            m = re.search(r"^\s*(\d+):.*#2923BE", histogram, re.M | re.I)
+            return int(m.group(1)) if m else 0
+
+        wait_for(lambda: colour_pixels() >= 20, "pixels of colour #2923BE in the preview")
+
+    def test_AnEditInTheCodeBoxIsWhatF2Copies(self):
+        self.type("a")
+        x, y, _, _ = self.s.geometry(self.window)
+        # Inside 编辑框2 (16,159 296x104 of the client area) whatever the frame's exact size.
+        self.s.x("xdotool", "mousemove", "--sync", str(x + 160), str(y + 230), "click", "1", check=True)
+        self.s.x("xdotool", "key", "ctrl+End", check=True)
+        self.type("zz")
+        expected = expected_after(["a"]) + "zz"
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the edited code"), expected)
+
+    def test_AltF4ExitsWithZero(self):
+        self.type("bye")
+        self.s.x("xdotool", "key", "alt+F4", check=True)
+        self.assertEqual(self.app.wait(timeout=TIMEOUT), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
