@@ -12,6 +12,9 @@
 #include "bbcolour/splitter.h"
 #include "encoding.h"
 #include "i18n.h"
+#ifdef _WIN32
+#include "windows_process.h"
+#endif
 
 namespace {
 
@@ -127,10 +130,14 @@ int Run(int argc, char** argv) {
 
     std::string input;
     const bool fromStdin = !options.file || std::string_view(options.file) == "-";
+#ifdef _WIN32
+    std::FILE* in = fromStdin ? stdin : bbcolour::cli::OpenForReading(options.file);
+#else
     std::FILE* in = fromStdin ? stdin : std::fopen(options.file, "rb");
+#endif
     if (!in || !ReadAll(in, input)) {
         std::fprintf(stderr, _("bbcolour-cli: cannot read '%s': %s\n"),
-                     fromStdin ? _("standard input") : options.file, std::strerror(errno));
+                     fromStdin ? _("standard input") : options.file, bbcolour::i18n::ErrorText(errno));
         return 1;
     }
     if (!fromStdin) std::fclose(in);
@@ -142,15 +149,13 @@ int Run(int argc, char** argv) {
         return 1;
     }
     if (!WriteColoured(prepared.text, options, stdout)) {
-        std::fprintf(stderr, _("bbcolour-cli: cannot write output: %s\n"), std::strerror(errno));
+        std::fprintf(stderr, _("bbcolour-cli: cannot write output: %s\n"), bbcolour::i18n::ErrorText(errno));
         return 1;
     }
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     bbcolour::i18n::InitTranslations();
     try {
         return Run(argc, argv);
@@ -159,3 +164,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands over the command line in UTF-16 (wmain, -municode).
+int wmain(int argc, wchar_t** argv) {
+    bbcolour::cli::PrepareStandardStreams();
+    std::vector<std::string> args = bbcolour::cli::Utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    return Main(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif
