@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds bbcolour for 64-bit Windows on Debian 12: cross-compiled with
+# MinGW-w64, statically linked, into build/windows: bbcolour-cli.exe (and
+# bbcolour.exe once desktop/win32 exists) and the portable
+# bbcolour-VERSION-win64.zip. Installs what is missing first.
+#
+#   scripts/windows.sh          the programs and the zip
+#   scripts/windows.sh --test   also the test programs, run under Wine, and
+#                               bbcolour-cli.exe held against the Linux one
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=build/windows
+cross=$out/cross
+jobs=-j2  # the machines this runs on have 2 cores, shared
+
+test=false
+case "${1:-}" in
+  "") ;;
+  --test) test=true ;;
+  *) echo "usage: scripts/windows.sh [--test]" >&2; exit 2 ;;
+esac
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=false
+refresh() {
+  $updated || { $sudo apt-get update -qq; updated=true; }
+}
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# Installs those of the packages that are missing.
+need() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing: ${missing[*]}"
+  refresh
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+packages=(
+  # the cross compiler (posix flavour: the win32 one has no std::mutex), the build and the zip
+  g++-mingw-w64-x86-64-posix cmake make pkg-config zip
+  # GMP from Debian's source package: its native build helpers and autotools
+  dpkg-dev gcc g++ autoconf automake libtool m4
+  # running the programs: 64-bit Wine, a virtual display, a font with Chinese
+  wine64 wine xvfb xauth
+)
+installed fonts-noto-cjk || packages+=(fonts-wqy-zenhei)
+if $test; then
+  # the test programs (GoogleTest's sources), and the Linux bbcolour-cli
+  # that bbcolour-cli.exe is compared with, in the zh_CN locale too
+  packages+=(googletest libicu-dev libgmp-dev gettext locales)
+fi
+need "${packages[@]}"
+
+# GMP: Debian has no MinGW build of it, so it is built here once from
+# Debian's own source (with Debian's patches) and kept under $out/gmp. Full
+# GMP rather than mini-gmp: the engine uses gmpxx's C++ classes (mini-gmp
+# has none), and the same library with the same algorithms on both systems
+# gives the same results at the same speed.
+gmp=$out/gmp
+if [ ! -f "$gmp/lib/libgmpxx.a" ] || [ ! -f "$gmp/lib/pkgconfig/gmpxx.pc" ]; then
+  # apt-get source needs a deb-src line for bookworm main.
+  if ! apt-get source --print-uris gmp >/dev/null 2>&1; then
+    mirror=$(sed -n 's/^URIs: *\([^ ]*debian\/\?\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "${mirror:-http://deb.debian.org/debian}" | $sudo tee /etc/apt/sources.list.d/bookworm-src.sources >/dev/null
+    updated=false
+    refresh
+  fi
+  echo "Building GMP for MinGW (once; kept in $gmp)"
+  rm -rf "$out/gmp-source" "$gmp"
+  mkdir -p "$out/gmp-source"
+  (cd "$out/gmp-source" && apt-get source -qq gmp >/dev/null 2>&1)
+  source=$(find "$out/gmp-source" -mindepth 1 -maxdepth 1 -type d -name 'gmp-*')
+  # Debian's unpacked source configures only after autoreconf (the plain
+  # tarball lacks doc/Makefile.in).
+  (cd "$source" && autoreconf -fi >/dev/null 2>&1 &&
+    ./configure -q --build="$(gcc -dumpmachine)" --host=x86_64-w64-mingw32 --prefix="$root/$gmp" \
+      --disable-shared --enable-static --enable-cxx \
+      CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix >/dev/null &&
+    make $jobs >/dev/null && make install >/dev/null)
+  rm -rf "$out/gmp-source"
+fi
+
+# The cross-build: the same source tree, without Qt (the window on Windows
+# is desktop/win32) and without benchmarks.
+if $test; then
+  # The Linux bbcolour-cli to compare with, from the same sources.
+  cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBBCOLOUR_DESKTOP=OFF -DBBCOLOUR_BENCHMARKS=OFF \
+    -DBBCOLOUR_TESTS=OFF >/dev/null
+  cmake --build "$out/native" $jobs --target bbcolour-cli >/dev/null
+fi
+cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DBBCOLOUR_MINGW_PREFIX="$root/$gmp" -DBBCOLOUR_DESKTOP=OFF -DBBCOLOUR_BENCHMARKS=OFF \
+  -DBBCOLOUR_NATIVE_CLI="$root/$out/native/cli/bbcolour-cli" >/dev/null
+# Each program and where the build leaves it.
+declare -A programs=([bbcolour-cli]=cli)
+[ -f desktop/win32/CMakeLists.txt ] && programs[bbcolour]=desktop/win32
+cmake --build "$cross" $jobs --target "${!programs[@]}"
+
+# The programs, stripped, beside the zip that carries them.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cross/CMakeCache.txt")
+name=bbcolour-$version-win64
+rm -rf "${out:?}/$name" "$out/$name.zip"
+mkdir -p "$out/$name"
+for program in "${!programs[@]}"; do
+  x86_64-w64-mingw32-strip -o "$out/$program.exe" "$cross/${programs[$program]}/$program.exe"
+  cp "$out/$program.exe" "$out/$name/"
+done
+# Texts for Notepad: UTF-8 with a byte-order mark, CR LF line ends.
+notepad() { { printf '\357\273\277'; sed 's/$/\r/' "$1"; } >"$2"; }
+notepad data/windows/README.txt "$out/$name/README.txt"
+notepad LICENSE "$out/$name/LICENSE.txt"
+# The same files give the same zip: times from the last commit, no extra fields.
+export TZ=UTC0
+stamp=$(git log -1 --format=%cd --date=format-local:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+find "$out/$name" -exec touch -t "$stamp" {} +
+(cd "$out" && zip -q -X -9 -r "$name.zip" "$name")
+rm -rf "${out:?}/$name"
+ls -l "$out"/*.exe "$out/$name.zip"
+
+if $test; then
+  cmake --build "$cross" $jobs
+  # Every test under Wine shares one prefix, made for this run and removed after it.
+  scripts/with-wine.sh --session ctest --test-dir "$cross" --output-on-failure $jobs
+fi
