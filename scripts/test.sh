@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the optimised build (engine, CLI,
 # desktop under a virtual display), the engine and CLI again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# few seconds (scripts/fuzz.sh runs them for longer).
+# few seconds (scripts/fuzz.sh runs them for longer). Then the Windows
+# programs, cross-built, and their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,7 @@ cmake --build --preset fuzz -j2
 ctest --preset release
 ctest --preset sanitize
 ctest --preset fuzz
+
+# Windows: the programs and the zip, then their tests under Wine.
+./scripts/windows.sh
+./scripts/windows.sh --test

@@ -47,12 +47,23 @@ packages=(
   wine64 wine xvfb xauth
 )
 installed fonts-noto-cjk || packages+=(fonts-wqy-zenhei)
+window=false
+[ -f desktop/win32/CMakeLists.txt ] && window=true
+$window && packages+=(icoutils)  # the window's icon, from its PNG
 if $test; then
   # the test programs (GoogleTest's sources), and the Linux bbcolour-cli
-  # that bbcolour-cli.exe is compared with, in the zh_CN locale too
+  # that the Windows programs are compared with, in the zh_CN locale too
   packages+=(googletest libicu-dev libgmp-dev gettext locales)
+  # the window's end-to-end tests drive it from outside
+  $window && packages+=(python3 openbox xdotool xclip x11-utils)
 fi
 need "${packages[@]}"
+# Installing Wine can upgrade libc and drop generated locales: zh_CN.UTF-8
+# is made (again) afterwards.
+if $test && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  echo "Generating the zh_CN.UTF-8 locale"
+  $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
 
 # GMP: Debian has no MinGW build of it, so it is built here once from
 # Debian's own source (with Debian's patches) and kept under $out/gmp. Full
@@ -60,44 +71,56 @@ need "${packages[@]}"
 # has none), and the same library with the same algorithms on both systems
 # gives the same results at the same speed.
 gmp=$out/gmp
-if [ ! -f "$gmp/lib/libgmpxx.a" ] || [ ! -f "$gmp/lib/pkgconfig/gmpxx.pc" ]; then
+build_gmp() {
   # apt-get source needs a deb-src line for bookworm main.
   if ! apt-get source --print-uris gmp >/dev/null 2>&1; then
+    local mirror
     mirror=$(sed -n 's/^URIs: *\([^ ]*debian\/\?\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "${mirror:-http://deb.debian.org/debian}" | $sudo tee /etc/apt/sources.list.d/bookworm-src.sources >/dev/null
+    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: %s\n' \
+      "${mirror:-http://deb.debian.org/debian}" /usr/share/keyrings/debian-archive-keyring.gpg |
+      $sudo tee /etc/apt/sources.list.d/bookworm-src.sources || return 1
     updated=false
-    refresh
+    refresh || return 1
   fi
-  echo "Building GMP for MinGW (once; kept in $gmp)"
   rm -rf "$out/gmp-source" "$gmp"
   mkdir -p "$out/gmp-source"
-  (cd "$out/gmp-source" && apt-get source -qq gmp >/dev/null 2>&1)
+  (cd "$out/gmp-source" && apt-get source gmp) || return 1
+  local source
   source=$(find "$out/gmp-source" -mindepth 1 -maxdepth 1 -type d -name 'gmp-*')
-  # Debian's unpacked source configures only after autoreconf (the plain
-  # tarball lacks doc/Makefile.in).
-  (cd "$source" && autoreconf -fi >/dev/null 2>&1 &&
-    ./configure -q --build="$(gcc -dumpmachine)" --host=x86_64-w64-mingw32 --prefix="$root/$gmp" \
+  # Debian's unpacked source (its patches applied) configures only after
+  # autoreconf: the plain tarball lacks doc/Makefile.in.
+  (cd "$source" && autoreconf -fi &&
+    ./configure --build="$(gcc -dumpmachine)" --host=x86_64-w64-mingw32 --prefix="$root/$gmp" \
       --disable-shared --enable-static --enable-cxx \
-      CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix >/dev/null &&
-    make $jobs >/dev/null && make install >/dev/null)
+      CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix &&
+    make $jobs && make install) || return 1
   rm -rf "$out/gmp-source"
+}
+if [ ! -f "$gmp/lib/libgmpxx.a" ] || [ ! -f "$gmp/lib/pkgconfig/gmpxx.pc" ]; then
+  echo "Building GMP for MinGW (once; kept in $gmp, log in $out/gmp.log)"
+  mkdir -p "$out"
+  if ! build_gmp >"$out/gmp.log" 2>&1; then
+    tail -n 30 "$out/gmp.log" >&2
+    rm -rf "$gmp"
+    exit 1
+  fi
 fi
 
-# The cross-build: the same source tree, without Qt (the window on Windows
-# is desktop/win32) and without benchmarks.
+# The Linux bbcolour-cli that the tests compare the Windows programs with,
+# from the same sources.
 if $test; then
-  # The Linux bbcolour-cli to compare with, from the same sources.
   cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBBCOLOUR_DESKTOP=OFF -DBBCOLOUR_BENCHMARKS=OFF \
     -DBBCOLOUR_TESTS=OFF >/dev/null
   cmake --build "$out/native" $jobs --target bbcolour-cli >/dev/null
 fi
+# The cross-build: the same source tree, without Qt (the window on Windows
+# is desktop/win32) and without benchmarks.
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DBBCOLOUR_MINGW_PREFIX="$root/$gmp" -DBBCOLOUR_DESKTOP=OFF -DBBCOLOUR_BENCHMARKS=OFF \
   -DBBCOLOUR_NATIVE_CLI="$root/$out/native/cli/bbcolour-cli" >/dev/null
 # Each program and where the build leaves it.
 declare -A programs=([bbcolour-cli]=cli)
-[ -f desktop/win32/CMakeLists.txt ] && programs[bbcolour]=desktop/win32
+$window && programs[bbcolour]=desktop/win32
 cmake --build "$cross" $jobs --target "${!programs[@]}"
 
 # The programs, stripped, beside the zip that carries them.
