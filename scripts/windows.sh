@@ -123,7 +123,9 @@ declare -A programs=([bbcolour-cli]=cli)
 $window && programs[bbcolour]=desktop/win32
 cmake --build "$cross" $jobs --target "${!programs[@]}"
 
-# The programs, stripped, beside the zip that carries them.
+# The programs, stripped, beside the zip that carries them. The same sources
+# give the same bytes: every time in them is the last commit's.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cross/CMakeCache.txt")
 name=bbcolour-$version-win64
 rm -rf "${out:?}/$name" "$out/$name.zip"
@@ -136,11 +138,9 @@ done
 notepad() { { printf '\357\273\277'; sed 's/$/\r/' "$1"; } >"$2"; }
 notepad data/windows/README.txt "$out/$name/README.txt"
 notepad LICENSE "$out/$name/LICENSE.txt"
-# The same files give the same zip: times from the last commit, no extra fields.
-export TZ=UTC0
-stamp=$(git log -1 --format=%cd --date=format-local:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
-find "$out/$name" -exec touch -t "$stamp" {} +
-(cd "$out" && zip -q -X -9 -r "$name.zip" "$name")
+# zip keeps local times and, with -X, no extra fields: UTC makes them one.
+find "$out/$name" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$out" && TZ=UTC0 zip -q -X -9 -r "$name.zip" "$name")
 rm -rf "${out:?}/$name"
 ls -l "$out"/*.exe "$out/$name.zip"
 
