@@ -1,5 +1,6 @@
 #include "win32/main_window.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -84,6 +85,7 @@ MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
     // what their children report.
     for (HWND group : {inputGroup, codeGroup, previewGroup}) Subclass(group, &MainWindow::GroupBoxProc);
     Subclass(hotkeyLabel_, &MainWindow::LabelProc);
+    for (HWND box : {input_, code_}) Subclass(box, &MainWindow::EditProc);
     for (HWND box : {input_, code_}) SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // no 30,000-character limit
 }
 
@@ -190,6 +192,28 @@ LRESULT CALLBACK MainWindow::LabelProc(HWND hwnd, UINT message, WPARAM wParam, L
     return CallOriginal(hwnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK MainWindow::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Tab moves on, as in the Linux window, instead of typing a tab; the
+    // window is no dialog, so no dialog manager does it.
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (message == WM_KEYDOWN && wParam == VK_TAB && !control) {
+        SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, FALSE);
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == L'\t' && !control) return 0;
+    return CallOriginal(hwnd, message, wParam, lParam);
+}
+
+void MainWindow::MoveFocus(bool back) {
+    const HWND stops[] = {input_, code_, browser_->Handle()};
+    const HWND focus = GetFocus();
+    std::size_t at = 0;
+    while (at < std::size(stops) && stops[at] != focus) ++at;
+    const std::size_t n = std::size(stops);
+    const std::size_t next = at == n ? 0 : back ? (at + n - 1) % n : (at + 1) % n;
+    SetFocus(stops[next]);
+}
+
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
@@ -214,6 +238,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_NEXTDLGCTL:
+            MoveFocus(wParam != 0);
+            return 0;
         case WM_CLOSE:
             DestroyWindow(hwnd_);
             return 0;

@@ -56,6 +56,9 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Tab and Shift+Tab: 编辑框1, 编辑框2, the preview, round again.
+    void MoveFocus(bool back);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND AddControl(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle, HWND parent,
                     RECT bounds, int id);

@@ -209,6 +209,9 @@ LRESULT PreviewView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 case VK_PRIOR: Scroll(-VisibleLines()); return 0;
                 case VK_NEXT: Scroll(VisibleLines()); return 0;
                 case VK_HOME: Scroll(-static_cast<int>(top_)); return 0;
+                case VK_TAB:
+                    SendMessageW(GetAncestor(hwnd_, GA_ROOT), WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, FALSE);
+                    return 0;
             }
             break;
         case WM_NCDESTROY: {

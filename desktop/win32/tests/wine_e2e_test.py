@@ -249,12 +249,22 @@ class WineE2E(unittest.TestCase):
 
     def test_AnEditInTheCodeBoxIsWhatF2Copies(self):
         self.type("a")
+        # Tab moves on to the code box (a tab typed into the input box would
+        # change the markup); then the code box is edited by hand.
+        self.s.x("xdotool", "key", "Tab", "ctrl+End", check=True)
+        self.type("zz")
+        expected = expected_after(["a"]) + "zz"
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the edited code"), expected)
+
+    def test_ClickingIntoTheCodeBoxAndTypingChangesOnlyIt(self):
+        self.type("a")
         x, y, _, _ = self.s.geometry(self.window)
         # Inside 编辑框2 (16,159 296x104 of the client area) whatever the frame's exact size.
         self.s.x("xdotool", "mousemove", "--sync", str(x + 160), str(y + 230), "click", "1", check=True)
-        self.s.x("xdotool", "key", "ctrl+End", check=True)
-        self.type("zz")
-        expected = expected_after(["a"]) + "zz"
+        self.s.x("xdotool", "key", "ctrl+Home", check=True)
+        self.type("q")
+        expected = "q" + expected_after(["a"])
         self.press_f2(1)
         self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the edited code"), expected)
 
