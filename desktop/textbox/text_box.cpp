@@ -94,7 +94,14 @@ void TextBox::SetText(const Text& text) {
     Invalidate(0);
     top_ = 0;
     update();
-    emit spliced(0, removed, text_);
+    // Told as the piece that changed: a new code mostly repeats the old one
+    // at both ends, and a screen reader should not get the whole text again.
+    const qsizetype shorter = std::min(removed.size(), text_.size());
+    qsizetype head = 0, tail = 0;
+    while (head < shorter && removed[head] == text_[head]) ++head;
+    while (tail < shorter - head && removed[removed.size() - 1 - tail] == text_[text_.size() - 1 - tail]) ++tail;
+    emit spliced(static_cast<int>(head), removed.mid(head, removed.size() - head - tail),
+                 text_.mid(head, text_.size() - head - tail));
     emit cursorMoved();
     emit contentChanged();
 }
@@ -106,27 +113,26 @@ void TextBox::ReplaceRange(int from, int to, const QString& with) {
 }
 
 void TextBox::Replace(int from, int to, const QString& with) {
-    if (from == to && with.isEmpty()) return;
     // One change on its own (a typed character, one Backspace or Delete) may
     // join the step before; anything else is a step of its own, which a
     // character typed right after it may still join.
     const bool single = (from == to) != with.isEmpty() && !with.contains(u'\n') && !with.contains(u'\r');
+    Edit(from, to, with, single ? Step::Joins : Step::Own);
+}
+
+void TextBox::Edit(int from, int to, const QString& with, Step::Kind kind) {
+    if (from == to && with.isEmpty()) return;
+    const bool single = kind == Step::Joins;
     if (!single) {
-        undo_.push_back({{}, false});
+        undo_.push_back({{}, false, kind == Step::Pasted});
         redo_.clear();
     }
-    if (from != to) {
-        Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, single);
-        SpliceRuns(from, to - from, -1);
-        Splice(from, to - from, {});
-    }
-    if (!with.isEmpty()) {
-        Record({true, from, with, buffered_}, single);
-        SpliceRuns(from, 0, buffered_);
-        buffered_ += static_cast<int>(with.size());
-        Splice(from, 0, with);
-    }
+    if (from != to) Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, single);
+    if (!with.isEmpty()) Record({true, from, with, buffered_}, single);
+    SpliceRuns(from, to - from, with.isEmpty() ? -1 : buffered_);
+    buffered_ += static_cast<int>(with.size());
     modified_ = true;
+    Splice(from, to - from, with);
 }
 
 void TextBox::Record(Change change, bool single) {
@@ -140,7 +146,12 @@ void TextBox::Record(Change change, bool single) {
         Change& last = step.changes.back();
         const int length = static_cast<int>(last.text.size()), added = static_cast<int>(change.text.size());
         // Typing joins a step of typing, or the insertion that ended a step.
-        const bool mayJoin = step.single || (change.inserted && last.inserted);
+        // A line break is a change of another kind: it joins nothing, and
+        // nothing joins it.
+        const auto hasBreak = [](const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); };
+        const bool breaks = hasBreak(change.text) ||
+                            (change.inserted ? IsBreak(last.text.back()) : hasBreak(last.text));
+        const bool mayJoin = !breaks && (step.single || (change.inserted && last.inserted));
         if (mayJoin && last.inserted == change.inserted) {
             if (change.inserted && last.position + length == change.position &&
                 last.buffered + length == change.buffered) {
@@ -211,6 +222,13 @@ void TextBox::Splice(int from, int length, const QString& with) {
     const QString removed = text_.mid(from, length);
     text_.replace(from, length, with);
     holdsExact_ = false;
+    // The word or paragraph a click selected follows the text, as a text
+    // cursor would; one edited away no longer extends Shift-clicks.
+    for (int* unit : {&unitStart_, &unitEnd_}) {
+        *unit = *unit >= from + length ? *unit - length : std::min(*unit, from);  // the removal
+        if (*unit >= from) *unit += static_cast<int>(with.size());                // then the insertion
+    }
+    if (unitStart_ == unitEnd_) unitSelected_ = Selecting::Characters;
     Invalidate(from);
     cursor_ = anchor_ = from + static_cast<int>(with.size());
     goalX_ = -1;
@@ -228,27 +246,28 @@ void TextBox::Apply(bool undo) {
     if (from.empty()) return;
     Step step = std::move(from.back());
     from.pop_back();
-    int caret = cursor_;
+    // Each change places the caret at itself; only taking back a paste
+    // leaves the caret where the text around it puts it, as Qt's box does.
+    int caret = cursor_, tracked = cursor_;
     const auto apply = [&](const Change& change) {
-        const bool insert = change.inserted != undo;
         const int length = static_cast<int>(change.text.size());
-        if (insert) {
+        if (change.inserted != undo) {
             SpliceRuns(change.position, 0, change.buffered);
             Splice(change.position, 0, change.text);
             caret = change.position + length;
+            if (tracked >= change.position) tracked += length;
         } else {
             SpliceRuns(change.position, length, -1);
             Splice(change.position, length, {});
             caret = change.position;
+            tracked = tracked >= change.position + length ? tracked - length : std::min(tracked, change.position);
         }
     };
     if (undo)
         for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) apply(*change);
     else
         for (const Change& change : step.changes) apply(change);
-    // Qt's box leaves the caret at the end of the paragraph a paste was
-    // taken back from.
-    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted) caret = ParagraphEnd(step.changes.front().position);
+    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted) caret = tracked;
     to.push_back(std::move(step));
     MoveCursor(caret, false);
 }
@@ -288,20 +307,7 @@ void TextBox::InsertFromMime(const QMimeData* data) {
     const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
     if (text.isEmpty() && from == to) return;
     // A paste is always a step of its own, even of one character.
-    undo_.push_back({{}, false, true});
-    redo_.clear();
-    if (from != to) {
-        Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, false);
-        SpliceRuns(from, to - from, -1);
-        Splice(from, to - from, {});
-    }
-    if (!text.isEmpty()) {
-        Record({true, from, text, buffered_}, false);
-        SpliceRuns(from, 0, buffered_);
-        buffered_ += static_cast<int>(text.size());
-        Splice(from, 0, text);
-    }
-    modified_ = true;
+    Edit(from, to, text, Step::Pasted);
 }
 
 // ---- Layout -----------------------------------------------------------------
@@ -497,26 +503,44 @@ qreal TextBox::DocumentHeight() {
 }
 
 qreal TextBox::MaxTop() {
-    // Only a box scrolled past its last line needs the whole text laid out.
-    const int last = LineIndexAtY(top_ + TextArea().height());
+    // The view stops with the last line at its bottom, starting at a line
+    // as it always does. Only a box scrolled near its end needs the whole
+    // text laid out for that.
+    const qreal height = TextArea().height();
+    const int last = LineIndexAtY(top_ + height);
     if (!laidAll_ || last != static_cast<int>(lines_.size()) - 1) return 1e12;
-    return std::max<qreal>(0, DocumentHeight() - TextArea().height());
+    return TopLineFor(DocumentHeight());
+}
+
+qreal TextBox::TopLineFor(qreal bottom) {
+    // The top of the first line from which the view reaches down to `bottom`.
+    const qreal height = TextArea().height();
+    if (bottom <= height) return 0;
+    int index = LineIndexAtY(bottom - height);
+    if (lines_[index].y < bottom - height && index + 1 < static_cast<int>(lines_.size())) ++index;
+    return lines_[index].y;
 }
 
 void TextBox::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     Invalidate(0);
     // A wider box has fewer lines: keep the view within the text.
-    top_ = std::clamp<qreal>(top_, 0, MaxTop());
+    KeepViewWithinText();
+}
+
+void TextBox::KeepViewWithinText() {
+    // Laid out anew, the view still starts at a line and shows no space
+    // below the text that a line above could fill.
+    top_ = lines_[LineIndexAtY(std::clamp<qreal>(top_, 0, MaxTop()))].y;
     EnsureCursorVisible();
+    update();
 }
 
 void TextBox::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         Invalidate(0);
-        top_ = std::clamp<qreal>(top_, 0, MaxTop());
-        EnsureCursorVisible();
+        KeepViewWithinText();
         update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         update();
@@ -681,30 +705,46 @@ void TextBox::MoveVertically(int lines, bool keepAnchor) {
 }
 
 void TextBox::MovePage(bool down, bool keepAnchor) {
-    // As Qt's text box pages: the view scrolls by the box's height, then the
-    // caret goes line by line (at least one) until it is as far from the top
-    // of the view as it was.
+    // As Qt's text box pages. When the end of the text (paging down) or its
+    // start (paging up) is within reach, the caret goes to the last or first
+    // line; otherwise the view scrolls by a page and the caret keeps its
+    // distance from the top of the view, moving at least one line.
     const qreal height = TextArea().height();
-    const qreal oldTop = top_;
-    const qreal newTop = std::clamp<qreal>(top_ + (down ? height : -height), 0, down ? MaxTop() : top_);
-    const qreal target = LineAt(cursor_).y - oldTop + newTop;
-    ScrollTo(newTop);
     if (goalX_ < 0) goalX_ = CursorX(cursor_);
     const qreal goal = goalX_;
     int index = LineIndexAt(cursor_);
+    qreal target;
+    if (down) {
+        const int bottomLine = LineIndexAtY(top_ + height);
+        const Line& last = lines_[bottomLine];
+        if (laidAll_ && bottomLine == static_cast<int>(lines_.size()) - 1 && last.y + last.height <= top_ + height) {
+            target = 1e12;
+        } else {
+            const qreal newTop = std::min(last.y + last.height <= top_ + height ? last.y + last.height : last.y,
+                                          MaxTop());
+            target = lines_[index].y - top_ + newTop;
+            ScrollTo(newTop);
+        }
+    } else if (top_ < height) {
+        target = -1;
+    } else {
+        const int topLine = LineIndexAtY(top_ - height);
+        const qreal newTop = lines_[topLine].y < top_ - height ? lines_[topLine + 1].y : lines_[topLine].y;
+        target = lines_[index].y - top_ + newTop;
+        ScrollTo(newTop);
+    }
+    const int start = index;
     do {
         if (down) LineIndexAt(lines_[index].next);
         const int next = index + (down ? 1 : -1);
         if (next < 0 || next >= static_cast<int>(lines_.size())) break;
         index = next;
     } while (down ? lines_[index].y < target : lines_[index].y > target);
-    if (index == LineIndexAt(cursor_)) return;
+    if (index == start) return;
     const Line& to = lines_[index];
     QTextLayout* layout = LayoutOf(to.piece);
     const int position = FromLayout(pieces_[to.piece], layout->lineAt(to.index).xToCursor(goal));
-    const qreal keptTop = top_;
     MoveCursor(std::clamp(position, to.start, to.start + to.length), keepAnchor, true);
-    ScrollTo(std::max(top_, std::min(keptTop, top_)));
     goalX_ = goal;
 }
 
@@ -718,8 +758,9 @@ void TextBox::ScrollTo(qreal top) {
 void TextBox::EnsureCursorVisible() {
     const Line& line = LineAt(cursor_);
     const qreal height = TextArea().height();
+    // The view starts at a line, as Qt's text box scrolls line by line.
     if (line.y < top_) ScrollTo(line.y);
-    else if (line.y + line.height > top_ + height) ScrollTo(line.y + line.height - height);
+    else if (line.y + line.height > top_ + height) ScrollTo(std::min(TopLineFor(line.y + line.height), line.y));
 }
 
 void TextBox::RestartBlink() {
@@ -898,14 +939,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         return Replace(cursor_, NextPosition(cursor_, false), {});
     }
     const auto removeTo = [&](int other) {
-        undo_.push_back({{}, false});  // a word is a step of its own
-        redo_.clear();
-        const int a = hasSelection ? from : std::min(other, cursor_), b = hasSelection ? to : std::max(other, cursor_);
-        if (a == b) return undo_.pop_back();
-        Record({false, a, text_.mid(a, b - a), BufferedAt(a)}, false);
-        SpliceRuns(a, b - a, -1);
-        Splice(a, b - a, {});
-        modified_ = true;
+        // A word is a step of its own.
+        if (hasSelection) return Edit(from, to, {}, Step::Own);
+        Edit(std::min(other, cursor_), std::max(other, cursor_), {}, Step::Own);
     };
     if (event->matches(QKeySequence::DeleteEndOfWord)) return removeTo(NextPosition(cursor_, true));
     if (event->matches(QKeySequence::DeleteStartOfWord)) return removeTo(PreviousPosition(cursor_, true));
@@ -915,20 +951,8 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     }
     if (AcceptsTyped(event)) {
         const QString typed = event->text();
-        if (hasSelection) {
-            // Typing over a selection is one step; what follows may join it.
-            undo_.push_back({{}, false});
-            redo_.clear();
-            Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, false);
-            SpliceRuns(from, to - from, -1);
-            Splice(from, to - from, {});
-            Record({true, from, typed, buffered_}, false);
-            SpliceRuns(from, 0, buffered_);
-            buffered_ += static_cast<int>(typed.size());
-            Splice(from, 0, typed);
-            modified_ = true;
-            return;
-        }
+        // Typing over a selection is one step; what follows may join it.
+        if (hasSelection) return Edit(from, to, typed, Step::Own);
         return Replace(from, to, typed);
     }
     QFrame::keyPressEvent(event);
@@ -1026,7 +1050,8 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     } else {
         unitStart_ = unitEnd_ = position;
     }
-    selecting_ = unitSelected_ = Selecting::Words;
+    // Only a word actually selected makes Shift-clicks extend by words.
+    selecting_ = unitSelected_ = unitStart_ != unitEnd_ ? Selecting::Words : Selecting::Characters;
     tripleClickAt_ = event->position();
     tripleClick_.start(QApplication::doubleClickInterval(), this);
 }
@@ -1112,9 +1137,13 @@ void TextBox::dropEvent(QDropEvent* event) {
 }
 
 void TextBox::wheelEvent(QWheelEvent* event) {
-    const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
-    const qreal delta = -event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * lineHeight;
-    ScrollTo(std::min(top_ + delta, MaxTop()));
+    // Whole lines at a time, as many a notch as the system says.
+    const int lines = -qRound(event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines());
+    int index = std::max(0, LineIndexAtY(top_) + lines);
+    while (index >= static_cast<int>(lines_.size()) && LayOutNext()) {
+    }
+    index = std::min(index, static_cast<int>(lines_.size()) - 1);
+    ScrollTo(std::min(lines_[index].y, MaxTop()));
     event->accept();
 }
 
@@ -1162,23 +1191,8 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
             end = std::clamp(start + event->replacementLength(), start, static_cast<int>(text_.size()));
             if (from != to) start = std::min(start, from), end = std::max(end, to);
         }
-        // A commit is a step of its own, as a paste is.
-        undo_.push_back({{}, false});
-        redo_.clear();
-        if (start != end) {
-            Record({false, start, text_.mid(start, end - start), BufferedAt(start)}, false);
-            SpliceRuns(start, end - start, -1);
-            Splice(start, end - start, {});
-        }
-        const QString commit = event->commitString();
-        if (!commit.isEmpty()) {
-            Record({true, start, commit, buffered_}, false);
-            SpliceRuns(start, 0, buffered_);
-            buffered_ += static_cast<int>(commit.size());
-            Splice(start, 0, commit);
-        }
-        if (undo_.back().changes.empty()) undo_.pop_back();
-        modified_ = true;
+        // A commit is a step of its own.
+        Edit(start, end, event->commitString(), Step::Own);
     }
     const QString preedit = event->preeditString();
     int preeditCursor = static_cast<int>(preedit.size());

@@ -128,8 +128,12 @@ private:
         int buffered;
     };
     struct Step {
+        // Joins: one change made on its own, which may join the step before.
+        // Own: a step of its own. Pasted: a paste, whose undo leaves the
+        // caret at the end of its paragraph.
+        enum Kind { Joins, Own, Pasted };
         std::vector<Change> changes;
-        bool single;  // one change made on its own, which later ones may join
+        bool single;
         bool pasted = false;
     };
     struct Run {
@@ -142,6 +146,7 @@ private:
     // Puts `with` in place of `length` characters at `from` and announces
     // the change; Replace, undo and redo end here.
     void Splice(int from, int length, const QString& with);
+    void Edit(int from, int to, const QString& with, Step::Kind kind);
     void Record(Change change, bool single);
     int BufferedAt(int position) const;
     void SpliceRuns(int from, int length, int inserted);
@@ -187,6 +192,8 @@ private:
     QRectF CursorRect() { return CursorRect(cursor_); }
     void ScrollTo(qreal top);
     qreal MaxTop();
+    qreal TopLineFor(qreal bottom);
+    void KeepViewWithinText();
     void RestartBlink();
     bool AcceptsTyped(const QKeyEvent* event) const;
     void InsertFromMime(const QMimeData* data);

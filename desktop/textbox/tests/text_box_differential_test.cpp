@@ -152,13 +152,20 @@ public:
 
     QString Difference() const {
         const QTextCursor c = theirs_.textCursor();
+        const auto shown = [](QString text) { return "\"" + text.replace(u'\n', u'⏎') + "\""; };
         if (ours_.toPlainText() != theirs_.toPlainText())
-            return "text: ours \"" + ours_.toPlainText() + "\", Qt's \"" + theirs_.toPlainText() + "\"";
+            return "text: ours " + shown(ours_.toPlainText()) + ", Qt's " + shown(theirs_.toPlainText());
         if (ours_.CursorPosition() != c.position() || ours_.AnchorPosition() != c.anchor())
             return QString("caret/anchor: ours %1/%2, Qt's %3/%4 in \"%5\"")
                 .arg(ours_.CursorPosition()).arg(ours_.AnchorPosition()).arg(c.position()).arg(c.anchor())
-                .arg(ours_.toPlainText());
+                .arg(shown(ours_.toPlainText()));
         return {};
+    }
+    QString State() const {
+        QString ours = ours_.toPlainText(), theirs = theirs_.toPlainText();
+        return QString("ours %1/%2 \"%3\" | Qt's %4/%5 \"%6\"")
+            .arg(ours_.CursorPosition()).arg(ours_.AnchorPosition()).arg(ours.replace(u'\n', u'⏎'))
+            .arg(theirs_.textCursor().position()).arg(theirs_.textCursor().anchor()).arg(theirs.replace(u'\n', u'⏎'));
     }
     int Size() const { return static_cast<int>(ours_.toPlainText().size()); }
     int Caret() const { return ours_.CursorPosition(); }
@@ -181,7 +188,7 @@ private:
 
 TEST(TextBoxDifferentialTest, EditsAsQtsTextBoxDoes) {
     // BBCOLOUR_DIFFERENTIAL_SEEDS runs more seeds than the suite does.
-    const int kSeeds = std::max(4, qEnvironmentVariableIntValue("BBCOLOUR_DIFFERENTIAL_SEEDS"));
+    const int kSeeds = std::max(16, qEnvironmentVariableIntValue("BBCOLOUR_DIFFERENTIAL_SEEDS"));
     constexpr int kSteps = 300;
     for (int seed = 1; seed <= kSeeds; ++seed) {
         Pair pair;
@@ -225,8 +232,11 @@ TEST(TextBoxDifferentialTest, EditsAsQtsTextBoxDoes) {
                     what = QString("%1click at %2").arg(kind == 3 ? "shift-" : kind == 0 ? "" : kind == 1 ? "double-" : "triple-").arg(at);
                 }
             }
+            // BBCOLOUR_DIFFERENTIAL_TRACE=seed prints every step of that seed.
+            if (qEnvironmentVariableIntValue("BBCOLOUR_DIFFERENTIAL_TRACE") == seed)
+                std::printf("%d %s: %s\n", step, qPrintable(what), qPrintable(pair.State()));
             history.push_back(what);
-            if (history.size() > 12) history.pop_front();
+            if (history.size() > 20) history.pop_front();
             const QString difference = pair.Difference();
             if (!difference.isEmpty()) {
                 QStringList steps(history.begin(), history.end());

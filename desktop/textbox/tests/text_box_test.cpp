@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QPlainTextEdit>
+#include <cmath>
 #include <QPainter>
 #include <QWheelEvent>
 #include <malloc.h>
@@ -317,6 +319,55 @@ TEST(TextBoxMemoryTest, KeepsLayoutsOnlyNearTheView) {
     const std::size_t after = mallinfo2().uordblks;
     EXPECT_LE(after - std::min(after, before), std::size_t{64} << 20)
         << "the box kept " << (after - before) / 1024 / 1024 << " MiB for its lines";
+}
+
+}  // namespace
+}  // namespace bbcolour::desktop
+
+namespace bbcolour::desktop {
+namespace {
+
+TEST_F(TextBoxTest, PagingGoesAsFarAsQtsTextBoxInAShortText) {
+    // All lines in view: Page Down goes to the last line and Page Up to the
+    // first, at the same x, as in Qt's box; Shift selects on the way.
+    QPlainTextEdit qt;
+    qt.resize(box_.size());
+    qt.setFont(box_.font());
+    qt.setFrameStyle(box_.frameStyle());
+    qt.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QString text = QString::fromUtf8("first line\nsecond\n中文 third\nfourth one");
+    box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    qt.setPlainText(text);
+    box_.SetCursorPosition(14);
+    QTextCursor cursor = qt.textCursor();
+    cursor.setPosition(14);
+    qt.setTextCursor(cursor);
+    for (const auto& [key, modifiers] : QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier}, {Qt::Key_PageDown, Qt::ShiftModifier},
+             {Qt::Key_PageUp, Qt::ShiftModifier}, {Qt::Key_PageUp, Qt::NoModifier}}) {
+        QTest::keyClick(&box_, key, modifiers);
+        QTest::keyClick(&qt, key, modifiers);
+        EXPECT_EQ(box_.CursorPosition(), qt.textCursor().position()) << QKeySequence(key | modifiers).toString().toStdString();
+        EXPECT_EQ(box_.AnchorPosition(), qt.textCursor().anchor());
+    }
+}
+
+TEST_F(TextBoxTest, PagingALongTextScrollsByAPageAndKeepsTheCaretInView) {
+    QString text;
+    for (int i = 0; i < 60; ++i) text += QString("line %1\n").arg(i);
+    box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    const int lineHeight = box_.CaretRect(7).top() - box_.CaretRect(0).top();
+    QTest::keyClick(&box_, Qt::Key_PageDown);
+    const qreal firstPage = box_.ScrollOffset();
+    EXPECT_GT(firstPage, 3 * lineHeight) << "scrolled by about a page";
+    EXPECT_EQ(std::fmod(firstPage, lineHeight), 0) << "the view starts at a line";
+    EXPECT_TRUE(box_.contentsRect().contains(box_.CaretRect(box_.CursorPosition())));
+    QTest::keyClick(&box_, Qt::Key_PageDown);
+    EXPECT_GT(box_.ScrollOffset(), firstPage);
+    QTest::keyClick(&box_, Qt::Key_PageUp);
+    QTest::keyClick(&box_, Qt::Key_PageUp);
+    EXPECT_EQ(box_.ScrollOffset(), 0);
+    EXPECT_EQ(box_.CursorPosition(), 0);
 }
 
 }  // namespace
