@@ -641,21 +641,24 @@ int TextBox::PositionAt(QPointF point) {
     return std::clamp(position, line.start, line.start + line.length);
 }
 
-qreal TextBox::CursorX(int position) {
+qreal TextBox::CursorX(int position, bool character) {
     const Line& line = LineAt(position);
     QTextLayout* layout = LayoutOf(line.piece);
     const Piece& piece = pieces_[line.piece];
     int local = ToLayout(piece, position);
-    if (position == preeditAt_ && piece.preeditAt >= 0) local += preeditCursor_;
+    // At the composing text the caret stands inside it; the character
+    // there stands after it.
+    if (position == preeditAt_ && piece.preeditAt >= 0)
+        local += character ? static_cast<int>(preedit_.size()) : preeditCursor_;
     return layout->lineAt(line.index).cursorToX(local);
 }
 
 QRect TextBox::CharacterRect(int position) {
     if (position < 0 || position >= text_.size()) return {};
     const Line& line = LineAt(position);
-    const qreal x = CursorX(position);
+    const qreal x = CursorX(position, true);
     const int next = NextPosition(position, false);
-    const qreal x2 = next <= line.start + line.length ? CursorX(next) : x + QFontMetricsF(font()).averageCharWidth();
+    const qreal x2 = next <= line.start + line.length ? CursorX(next, true) : x + QFontMetricsF(font()).averageCharWidth();
     const QRectF area = TextArea();
     return QRectF(area.left() + std::min(x, x2), area.top() + line.y - top_, std::max<qreal>(1, std::abs(x2 - x)),
                   line.height)

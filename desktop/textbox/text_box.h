@@ -186,7 +186,7 @@ private:
     void ExtendByUnits(int position);
     void MoveVertically(int lines, bool keepAnchor);
     void MovePage(bool down, bool keepAnchor);
-    qreal CursorX(int position);
+    qreal CursorX(int position, bool character = false);
     void EnsureCursorVisible();
     QRectF CursorRect(int position);
     QRectF CursorRect() { return CursorRect(cursor_); }

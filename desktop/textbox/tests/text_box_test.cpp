@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <cmath>
 #include <QPainter>
@@ -171,6 +173,55 @@ TEST_F(TextBoxTest, PaintsEveryLineInViewWhereverItIsScrolled) {
         box_.SetCursorPosition(position);  // scrolls the caret's line into view
         EXPECT_LT(LongestBlankRun(box_), line) << "no line missing at " << position;
     }
+}
+
+TEST_F(TextBoxTest, ComposingTextPushesTheRestAsideWithTheCaretInIt) {
+    box_.SetText("ac");
+    box_.SetCursorPosition(1);
+    const QRect cBefore = box_.CharacterRect(1);
+    QInputMethodEvent composing(QString::fromUtf8("zhong"), {{QInputMethodEvent::Cursor, 2, 1, {}}});
+    QApplication::sendEvent(&box_, &composing);
+    const QRect cDuring = box_.CharacterRect(1);
+    EXPECT_GT(cDuring.left(), cBefore.left() + 20) << "the c moved right of the composing text";
+    const QRect caret = box_.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(caret.left(), cBefore.left() + 5) << "the caret is inside the composing text, after zh";
+    EXPECT_LT(caret.left(), cDuring.left());
+    QInputMethodEvent done;
+    QApplication::sendEvent(&box_, &done);
+    EXPECT_EQ(box_.CharacterRect(1), cBefore);
+}
+
+TEST_F(TextBoxTest, SurroundingTextNeverStartsInsideASurrogatePair) {
+    // 300 characters before the caret, each a surrogate pair: the window
+    // of 256 units around the caret would start on a low surrogate.
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QString::fromUtf8("\xF0\x9F\x98\x80");
+    text += "x";
+    box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    for (int caret : {static_cast<int>(text.size()) - 1, static_cast<int>(text.size()) - 2}) {
+        box_.SetCursorPosition(caret);
+        const QString around = box_.inputMethodQuery(Qt::ImSurroundingText).toString();
+        EXPECT_FALSE(around.front().isLowSurrogate());
+        EXPECT_FALSE(around.back().isHighSurrogate());
+        const int at = box_.inputMethodQuery(Qt::ImCursorPosition).toInt();
+        EXPECT_EQ(around.mid(at), text.mid(caret, around.size() - at));
+    }
+}
+
+TEST_F(TextBoxTest, TextDroppedFromAnotherProgramGoesWhereItIsDropped) {
+    box_.SetText("one two");
+    QMimeData data;
+    data.setText("NEW ");
+    const QPointF at = box_.CaretRect(4).center() + QPointF(0.5, 0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box_, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box_, &drop);
+    EXPECT_EQ(box_.toPlainText(), "one NEW two");
+    EXPECT_EQ(box_.SelectedText(), "NEW ") << "the dropped text is selected";
+    box_.undo();
+    EXPECT_EQ(box_.toPlainText(), "one two");
 }
 
 TEST_F(TextBoxTest, InputMethodCommitsAtTheCaret) {
