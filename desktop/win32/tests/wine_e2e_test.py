@@ -29,14 +29,16 @@ TIMEOUT = 60
 TAG = re.compile(r"\[color=#([0-9A-F]{6})\](.*?)\[/color\]", re.S)
 
 
-def wait_for(condition, what, timeout=TIMEOUT):
+def wait_for(condition, what, timeout=TIMEOUT, seen=None):
+    """Polls `condition` until it gives a true value; on timeout says what
+    `seen` (if given) shows last."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
+            raise AssertionError("timed out waiting for " + what + (f"; last seen: {seen()!r}" if seen else ""))
         time.sleep(0.05)
 
 
@@ -210,12 +212,19 @@ class WineE2E(unittest.TestCase):
         # first change of the program, so the markup is the Linux engine's
         # byte for byte, line break as CR LF.
         text = "彩色😀𠀀\nz"
-        self.paste(text)
         expected = cli_markup(text.replace("\n", "\r\n"))
         self.assertEqual(TAG.sub(r"\2", expected), "彩色😀𠀀\r\nz")
-        self.press_f2(1)
-        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the pasted text's markup"),
-                         expected)
+        for attempt in range(3):
+            self.paste(text)
+            self.press_f2(1)
+            copied = wait_for(lambda: (lambda c: c if c in (expected, "") else None)(self.s.clipboard()),
+                              "a copy", seen=self.s.clipboard)
+            if copied == expected:
+                break
+            # An empty copy: the paste never reached the box (no change, so
+            # the colour sequence is untouched). Paste again.
+            self.close_boxes()
+        self.assertEqual(copied, expected)
 
     def test_F2StacksASecondBoxAndCopiesAgain(self):
         self.type("x")
@@ -247,6 +256,24 @@ class WineE2E(unittest.TestCase):
 
         wait_for(lambda: colour_pixels() >= 20, "pixels of colour #2923BE in the preview")
 
+    def test_PreviewScrollsWithTheWheel(self):
+        self.paste("\u2588" * 1000)  # far more lines than the preview shows
+        x, y, _, _ = self.s.geometry(self.window)
+        # Inside 超文本浏览框1 (16,296 296x152 of the client area) whatever the frame's exact size.
+        region = f"240x100+{x + 40}+{y + 340}"
+        shot = os.path.join(self.s.tmp, "preview.png")
+
+        def pixels():
+            self.s.x("import", "-window", "root", "-crop", region, "-depth", "8", "rgb:" + shot, check=True)
+            with open(shot, "rb") as f:
+                return f.read()
+
+        top = wait_for(lambda: (lambda p: p if len(set(p)) > 8 else None)(pixels()), "the coloured preview")
+        self.s.x("xdotool", "mousemove", "--sync", str(x + 160), str(y + 380), "click", "5", check=True)
+        wait_for(lambda: pixels() != top, "the preview to scroll down")
+        self.s.x("xdotool", "click", "4", check=True)
+        wait_for(lambda: pixels() == top, "the preview back at its top")
+
     def test_AnEditInTheCodeBoxIsWhatF2Copies(self):
         self.type("a")
         # Tab moves on to the code box (a tab typed into the input box would
@@ -267,6 +294,21 @@ class WineE2E(unittest.TestCase):
         expected = "q" + expected_after(["a"])
         self.press_f2(1)
         self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the edited code"), expected)
+
+    def test_ASecondProgramRefusedF2RunsOn(self):
+        self.type("a")
+        # The second program's RegisterHotKey is refused: F2 is the first's.
+        second = self.s.spawn(["wine", BBCOLOUR_EXE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        other = wait_for(lambda: [w for w in self.s.windows(TITLE) if w != self.window], "the second window")[0]
+        self.focus(other)
+        self.type("b")
+        self.press_f2(1)
+        expected = expected_after(["a"])
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the first program's copy",
+                                  seen=self.s.clipboard), expected)
+        self.close_boxes()
+        self.assertIsNone(second.poll(), "the second program runs on")
+        self.assertIsNone(self.app.poll())
 
     def test_AltF4ExitsWithZero(self):
         self.type("bye")
