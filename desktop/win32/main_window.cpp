@@ -233,11 +233,14 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd_, GetFocus())) {
-                SetFocus(input_);
+            // The focus comes back to the control that had it (after a
+            // message box, say), the input box the first time.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                if (IsChild(hwnd_, GetFocus())) lastFocus_ = GetFocus();
                 return 0;
             }
-            break;
+            SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : input_);
+            return 0;
         case WM_NEXTDLGCTL:
             MoveFocus(wParam != 0);
             return 0;

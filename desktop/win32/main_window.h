@@ -68,6 +68,7 @@ private:
     HFONT font_;
     HWND hwnd_ = nullptr;
     HWND input_ = nullptr, code_ = nullptr, hotkeyLabel_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the control that had the focus when the window lost it
     std::unique_ptr<win32::PreviewView> browser_;
     std::map<int, HWND> hotkeyLabels_;  // registered hotkeys and the label each notifies
     int nextHotkeyId_ = kFirstHotkeyId;

@@ -283,6 +283,13 @@ class WineE2E(unittest.TestCase):
         expected = expected_after(["a"]) + "zz"
         self.press_f2(1)
         self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the edited code"), expected)
+        # Closing the box gives the focus back to the code box, not the input box.
+        self.close_boxes()
+        wait_for(lambda: self.s.x("xdotool", "getactivewindow").strip() == self.window, "the window active again")
+        self.type("y")
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected + "y" and expected, "the code edited again",
+                                  seen=self.s.clipboard), expected)
 
     def test_ClickingIntoTheCodeBoxAndTypingChangesOnlyIt(self):
         self.type("a")
