@@ -146,17 +146,20 @@ void PreviewView::Paint() {
             const std::size_t runStart = pos;
             int runWidth = 0;
             advances.clear();
+            // A surrogate pair is drawn alone and without advances: GDI
+            // gives one advance per UTF-16 unit, and Wine draws each half.
+            const bool pair = CharacterLength(units, pos) == 2;
             while (pos < stop && text_.ColourAt(pos) == colour) {
                 const std::size_t length = CharacterLength(units, pos);
+                if ((length == 2) != pair || (pair && pos > runStart)) break;
                 const int width = measure_.Width(units.substr(pos, length));
                 advances.push_back(width);
-                if (length == 2) advances.push_back(0);
                 runWidth += width;
                 pos += length;
             }
             SetTextColor(canvas, colour);
             ExtTextOutW(canvas, x, y, 0, nullptr, reinterpret_cast<const wchar_t*>(units.data() + runStart),
-                        static_cast<UINT>(pos - runStart), advances.data());
+                        static_cast<UINT>(pos - runStart), pair ? nullptr : advances.data());
             x += runWidth;
         }
     }
