@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     FileFloor floor;
     Heartbeat heartbeat;
 
-    std::printf("%-10s %-13s %14s %15s %13s %7s %17s\n", "characters", "shape", "key->code box", "key->preview",
+    std::printf("%-10s %-13s %14s %15s %13s %7s %17s\n", "characters", "shape", "key->boxes", "key->preview",
                 "file:// load", "ratio", "longest beat gap");
     // Optional second argument: the sizes to measure, comma-separated.
     std::vector<int> sizes = {1000, 10000, 30000, 100000};
@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
                 QElapsedTimer timer;
                 timer.start();
                 QTest::keyClick(input, Qt::Key_X);  // the handler runs inside
+                input->viewport()->repaint();  // both boxes painted: the key and its code
                 window.CodeBox()->repaint();
                 code.push_back(timer.nsecsElapsed() / 1e6);
                 heartbeat.Arm();

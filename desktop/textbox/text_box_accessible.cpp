@@ -18,37 +18,6 @@ constexpr int kReach = 1000;
 
 bool IsBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
-// A stretch of the text, searched by Qt's own helpers for characters, words
-// and sentences as if it were the whole text: they segment all the text
-// they are given, which for the whole box would cost a pass over millions
-// of characters on every caret move.
-class Stretch : public QAccessibleTextInterface {
-public:
-    explicit Stretch(QString text) : text_(std::move(text)) {}
-    QString text(int startOffset, int endOffset) const override {
-        return text_.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(text_.size()); }
-    // Never asked by the helpers.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-
-private:
-    QString text_;
-};
-
 QAccessibleInterface* Create(const QString& className, QObject* object) {
     if (className != QLatin1String(TextBox::staticMetaObject.className())) return nullptr;
     auto* box = qobject_cast<TextBox*>(object);
@@ -198,7 +167,7 @@ QString TextBoxAccessible::Boundary(int which, int offset, QAccessible::TextBoun
     // Never half a surrogate pair at either end.
     if (from > 0 && all[from].isLowSurrogate()) --from;
     if (to < size && all[to].isLowSurrogate()) ++to;
-    const Stretch stretch(all.mid(from, to - from));
+    const AccessibleStretch stretch(all.mid(from, to - from));
     const int local = offset - from;
     const QString found =
         which < 0   ? stretch.textBeforeOffset(local, boundaryType, startOffset, endOffset)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QString>
 #include <utility>
 
 namespace bbcolour::desktop {
@@ -15,6 +16,37 @@ class TextBox;
 // Makes `box` known to screen readers: its accessible interface is ours
 // from now on, and its changes are announced. Called once for each box.
 void AnnounceToScreenReaders(TextBox* box);
+
+// A stretch of the text, searched by Qt's own helpers for characters, words
+// and sentences as if it were the whole text: they segment all the text
+// they are given, which for the whole box would cost a pass over millions
+// of characters on every caret move.
+class AccessibleStretch : public QAccessibleTextInterface {
+public:
+    explicit AccessibleStretch(QString text) : text_(std::move(text)) {}
+    QString text(int startOffset, int endOffset) const override {
+        return text_.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(text_.size()); }
+    // Never asked by the helpers.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+
+private:
+    QString text_;
+};
 
 class TextBoxAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,

@@ -54,26 +54,7 @@ void Listen(QAccessibleEvent* event) {
 }
 
 // The whole text searched by Qt's own helpers: what a short text box answers.
-class WholeText : public QAccessibleTextInterface {
-public:
-    explicit WholeText(QString text) : text_(std::move(text)) {}
-    QString text(int start, int end) const override { return text_.mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(text_.size()); }
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int*, int*) const override { return {}; }
-
-private:
-    QString text_;
-};
+using WholeText = AccessibleStretch;
 
 class TextBoxAccessibleTest : public testing::Test {
 protected:
