@@ -10,6 +10,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include "textbox/text_box.h"
+#include "textbox/text_box_accessible.h"
 #include "window/text_codec.h"
 
 namespace bbcolour::desktop {
