@@ -156,7 +156,24 @@ class WineE2E(unittest.TestCase):
         self.addCleanup(self.s.close)
         self.app = self.s.spawn(["wine", BBCOLOUR_EXE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = wait_for(lambda: self.s.windows(TITLE), "the main window")[0]
-        self.focus(self.window)
+        self.wait_for_keys()
+
+    def wait_for_keys(self):
+        """Waits until keys reach the program: Wine drops the keys that come
+        before its window has taken the focus it was given. F2 shows a box
+        once they arrive; it copies the still empty code box and changes
+        nothing else."""
+        def box_shown():
+            self.focus(self.window)
+            self.s.x("xdotool", "key", "F2", check=True)
+            try:
+                return wait_for(lambda: self.s.windows(CONFIRM_TITLE), "a box", timeout=5)
+            except AssertionError:
+                return None
+
+        wait_for(box_shown, "F2 to reach the program")
+        self.close_boxes()
+        wait_for(lambda: self.s.x("xdotool", "getactivewindow").strip() == self.window, "the window active again")
 
     def focus(self, window):
         self.s.x("xdotool", "windowactivate", "--sync", window, check=True)
