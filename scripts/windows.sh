@@ -114,10 +114,15 @@ if $test; then
   cmake --build "$out/native" $jobs --target bbcolour-cli >/dev/null
 fi
 # The cross-build: the same source tree, without Qt (the window on Windows
-# is desktop/win32) and without benchmarks.
+# is desktop/win32) and without benchmarks; the tests only when asked for,
+# so that the programs alone need neither GoogleTest nor Python.
+if $test; then
+  tests=(-DBBCOLOUR_TESTS=ON -DBBCOLOUR_NATIVE_CLI="$root/$out/native/cli/bbcolour-cli")
+else
+  tests=(-DBBCOLOUR_TESTS=OFF)
+fi
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DBBCOLOUR_MINGW_PREFIX="$root/$gmp" -DBBCOLOUR_DESKTOP=OFF -DBBCOLOUR_BENCHMARKS=OFF \
-  -DBBCOLOUR_NATIVE_CLI="$root/$out/native/cli/bbcolour-cli" >/dev/null
+  -DBBCOLOUR_MINGW_PREFIX="$root/$gmp" -DBBCOLOUR_DESKTOP=OFF -DBBCOLOUR_BENCHMARKS=OFF "${tests[@]}" >/dev/null
 # Each program and where the build leaves it.
 declare -A programs=([bbcolour-cli]=cli)
 $window && programs[bbcolour]=desktop/win32
