@@ -246,28 +246,30 @@ void TextBox::Apply(bool undo) {
     if (from.empty()) return;
     Step step = std::move(from.back());
     from.pop_back();
-    // Each change places the caret at itself; only taking back a paste
-    // leaves the caret where the text around it puts it, as Qt's box does.
-    int caret = cursor_, tracked = cursor_;
+    // Each change places the caret at itself.
+    int caret = cursor_;
     const auto apply = [&](const Change& change) {
         const int length = static_cast<int>(change.text.size());
         if (change.inserted != undo) {
             SpliceRuns(change.position, 0, change.buffered);
             Splice(change.position, 0, change.text);
             caret = change.position + length;
-            if (tracked >= change.position) tracked += length;
         } else {
             SpliceRuns(change.position, length, -1);
             Splice(change.position, length, {});
             caret = change.position;
-            tracked = tracked >= change.position + length ? tracked - length : std::min(tracked, change.position);
         }
     };
     if (undo)
         for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) apply(*change);
     else
         for (const Change& change : step.changes) apply(change);
-    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted) caret = tracked;
+    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted) {
+        // Qt's box takes back a paste made at the start of a paragraph by
+        // leaving the caret at that paragraph's end.
+        const int at = step.changes.front().position;
+        if (at == ParagraphStart(at)) caret = ParagraphEnd(at);
+    }
     to.push_back(std::move(step));
     MoveCursor(caret, false);
 }
@@ -502,23 +504,32 @@ qreal TextBox::DocumentHeight() {
     return last.y + last.height;
 }
 
+// Scrolling works in the text's own coordinates: a margin above the first
+// line and below the last, each line below the one before. The view
+// starts at a line, as in Qt's text box: at the top with the margin, or
+// scrolled with a line flush at its top.
+qreal TextBox::ViewHeight() const { return contentsRect().height(); }
+
+qreal TextBox::ScrollFor(int index) const { return index <= 0 ? 0 : kMargin + lines_[index].y; }
+
+int TextBox::TopLineIndex() { return LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); }
+
 qreal TextBox::MaxTop() {
-    // The view stops with the last line at its bottom, starting at a line
-    // as it always does. Only a box scrolled near its end needs the whole
-    // text laid out for that.
-    const qreal height = TextArea().height();
-    const int last = LineIndexAtY(top_ + height);
+    // The view stops with the end of the text at its bottom. Only a box
+    // scrolled near its end needs the whole text laid out for that.
+    const int last = LineIndexAtY(top_ + ViewHeight());
     if (!laidAll_ || last != static_cast<int>(lines_.size()) - 1) return 1e12;
-    return TopLineFor(DocumentHeight());
+    return TopLineFor(kMargin + DocumentHeight() + kMargin);
 }
 
 qreal TextBox::TopLineFor(qreal bottom) {
-    // The top of the first line from which the view reaches down to `bottom`.
-    const qreal height = TextArea().height();
+    // The scroll offset of the first line from which the view reaches down
+    // to `bottom`.
+    const qreal height = ViewHeight();
     if (bottom <= height) return 0;
-    int index = LineIndexAtY(bottom - height);
-    if (lines_[index].y < bottom - height && index + 1 < static_cast<int>(lines_.size())) ++index;
-    return lines_[index].y;
+    int index = LineIndexAtY(std::max<qreal>(0, bottom - height - kMargin));
+    if (ScrollFor(index) < bottom - height && index + 1 < static_cast<int>(lines_.size())) ++index;
+    return ScrollFor(index);
 }
 
 void TextBox::resizeEvent(QResizeEvent* event) {
@@ -531,7 +542,8 @@ void TextBox::resizeEvent(QResizeEvent* event) {
 void TextBox::KeepViewWithinText() {
     // Laid out anew, the view still starts at a line and shows no space
     // below the text that a line above could fill.
-    top_ = lines_[LineIndexAtY(std::clamp<qreal>(top_, 0, MaxTop()))].y;
+    const qreal top = std::clamp<qreal>(top_, 0, MaxTop());
+    top_ = top <= 0 ? 0 : ScrollFor(LineIndexAtY(top - kMargin));
     EnsureCursorVisible();
     update();
 }
@@ -712,28 +724,31 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
     // start (paging up) is within reach, the caret goes to the last or first
     // line; otherwise the view scrolls by a page and the caret keeps its
     // distance from the top of the view, moving at least one line.
-    const qreal height = TextArea().height();
+    const qreal height = ViewHeight();
     if (goalX_ < 0) goalX_ = CursorX(cursor_);
     const qreal goal = goalX_;
     int index = LineIndexAt(cursor_);
+    const auto top = [this](int line) { return kMargin + lines_[line].y; };
     qreal target;
     if (down) {
-        const int bottomLine = LineIndexAtY(top_ + height);
-        const Line& last = lines_[bottomLine];
-        if (laidAll_ && bottomLine == static_cast<int>(lines_.size()) - 1 && last.y + last.height <= top_ + height) {
+        const int bottomLine = LineIndexAtY(top_ + height - kMargin);
+        const bool fits = top(bottomLine) + lines_[bottomLine].height <= top_ + height;
+        if (laidAll_ && bottomLine == static_cast<int>(lines_.size()) - 1 && fits) {
             target = 1e12;
         } else {
-            const qreal newTop = std::min(last.y + last.height <= top_ + height ? last.y + last.height : last.y,
-                                          MaxTop());
-            target = lines_[index].y - top_ + newTop;
+            // The first line that did not fit comes to the top.
+            if (fits) LineIndexAt(lines_[bottomLine].next);
+            const int first = fits ? std::min(bottomLine + 1, static_cast<int>(lines_.size()) - 1) : bottomLine;
+            const qreal newTop = std::min(ScrollFor(first), MaxTop());
+            target = top(index) - top_ + newTop;
             ScrollTo(newTop);
         }
-    } else if (top_ < height) {
+    } else if (top_ - height <= 0) {
         target = -1;
     } else {
-        const int topLine = LineIndexAtY(top_ - height);
-        const qreal newTop = lines_[topLine].y < top_ - height ? lines_[topLine + 1].y : lines_[topLine].y;
-        target = lines_[index].y - top_ + newTop;
+        const int line = LineIndexAtY(top_ - height - kMargin);
+        const qreal newTop = ScrollFor(line) < top_ - height ? ScrollFor(line + 1) : ScrollFor(line);
+        target = top(index) - top_ + newTop;
         ScrollTo(newTop);
     }
     const int start = index;
@@ -742,7 +757,7 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
         const int next = index + (down ? 1 : -1);
         if (next < 0 || next >= static_cast<int>(lines_.size())) break;
         index = next;
-    } while (down ? lines_[index].y < target : lines_[index].y > target);
+    } while (down ? top(index) < target : top(index) > target);
     if (index == start) return;
     const Line& to = lines_[index];
     QTextLayout* layout = LayoutOf(to.piece);
@@ -759,11 +774,11 @@ void TextBox::ScrollTo(qreal top) {
 }
 
 void TextBox::EnsureCursorVisible() {
-    const Line& line = LineAt(cursor_);
-    const qreal height = TextArea().height();
-    // The view starts at a line, as Qt's text box scrolls line by line.
-    if (line.y < top_) ScrollTo(line.y);
-    else if (line.y + line.height > top_ + height) ScrollTo(std::min(TopLineFor(line.y + line.height), line.y));
+    const int index = LineIndexAt(cursor_);
+    const Line& line = lines_[index];
+    const qreal bottom = kMargin + line.y + line.height;
+    if (ScrollFor(index) < top_) ScrollTo(ScrollFor(index));
+    else if (bottom > top_ + ViewHeight()) ScrollTo(std::min(TopLineFor(bottom), ScrollFor(index)));
 }
 
 void TextBox::RestartBlink() {
@@ -787,7 +802,7 @@ void TextBox::paintEvent(QPaintEvent* event) {
     selected.setForeground(palette().brush(group, QPalette::HighlightedText));
     painter.setPen(palette().color(group, QPalette::Text));
 
-    const qreal bottom = top_ + area.height() + kMargin;
+    const qreal bottom = top_ - kMargin + ViewHeight();  // in the lines' own coordinates
     const QRectF view(area.left(), contentsRect().top(), area.width() + kMargin, contentsRect().height());
     int piece = -1;
     for (int i = LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); i < static_cast<int>(lines_.size()); ++i) {
@@ -988,7 +1003,7 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
         // After a double or triple click, Shift extends by words or paragraphs.
         selecting_ = unitSelected_;
         if (unitSelected_ == Selecting::Characters) MoveCursor(position, true);
-        else ExtendByUnits(position);
+        else ExtendByUnits(position, event->position().x() - TextArea().left());
         return;
     }
     if (from != to && position >= from && position <= to) {
@@ -1012,23 +1027,31 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
         case Selecting::None: return;
         case Selecting::Characters: return MoveCursor(position, true);
         case Selecting::Words:
-        case Selecting::Paragraphs: return ExtendByUnits(position);
+        case Selecting::Paragraphs: return ExtendByUnits(position, event->position().x() - TextArea().left());
     }
 }
 
-void TextBox::ExtendByUnits(int position) {
-    // Whole units, from the one clicked on.
-    const auto [start, end] = selecting_ == Selecting::Words
-                                  ? WordAt(position)
-                                  : std::pair{ParagraphStart(position),
-                                              ParagraphEnd(position) + BreakLength(ParagraphEnd(position))};
-    if (position >= unitStart_) {
+void TextBox::ExtendByUnits(int position, qreal x) {
+    // As Qt's box extends a double- or triple-click selection. Within the
+    // unit first clicked, that unit stays selected.
+    if (position >= unitStart_ && position <= unitEnd_) {
         anchor_ = unitStart_;
-        MoveCursor(std::max(end, unitEnd_), true);
-    } else {
-        anchor_ = unitEnd_;
-        MoveCursor(start, true);
+        return MoveCursor(unitEnd_, true);
     }
+    if (selecting_ == Selecting::Paragraphs) {
+        // Whole paragraphs, the one clicked first included.
+        const int end = ParagraphEnd(position);
+        anchor_ = position < unitEnd_ ? unitEnd_ : unitStart_;
+        return MoveCursor(position < unitEnd_ ? ParagraphStart(position) : end + BreakLength(end), true);
+    }
+    // Words: to the nearer edge of the word pointed at, and only while the
+    // pointer is over that word on its line.
+    const auto [start, end] = WordAt(position);
+    if (start == end || LineIndexAt(start) != LineIndexAt(end)) return;
+    const qreal startX = CursorX(start), endX = CursorX(end);
+    if (x < startX || x > endX) return;
+    anchor_ = position < unitEnd_ ? unitEnd_ : unitStart_;
+    MoveCursor(x - startX < endX - x ? start : end, true);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -1142,11 +1165,11 @@ void TextBox::dropEvent(QDropEvent* event) {
 void TextBox::wheelEvent(QWheelEvent* event) {
     // Whole lines at a time, as many a notch as the system says.
     const int lines = -qRound(event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines());
-    int index = std::max(0, LineIndexAtY(top_) + lines);
+    int index = std::max(0, TopLineIndex() + lines);
     while (index >= static_cast<int>(lines_.size()) && LayOutNext()) {
     }
     index = std::min(index, static_cast<int>(lines_.size()) - 1);
-    ScrollTo(std::min(lines_[index].y, MaxTop()));
+    ScrollTo(std::min(ScrollFor(index), MaxTop()));
     event->accept();
 }
 

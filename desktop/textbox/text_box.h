@@ -183,7 +183,7 @@ private:
     std::pair<int, int> WordAt(int position);
     int PositionAt(QPointF point);
     void MoveCursor(int position, bool keepAnchor, bool keepGoal = false);
-    void ExtendByUnits(int position);
+    void ExtendByUnits(int position, qreal x);
     void MoveVertically(int lines, bool keepAnchor);
     void MovePage(bool down, bool keepAnchor);
     qreal CursorX(int position, bool character = false);
@@ -191,6 +191,9 @@ private:
     QRectF CursorRect(int position);
     QRectF CursorRect() { return CursorRect(cursor_); }
     void ScrollTo(qreal top);
+    qreal ViewHeight() const;
+    qreal ScrollFor(int index) const;
+    int TopLineIndex();
     qreal MaxTop();
     qreal TopLineFor(qreal bottom);
     void KeepViewWithinText();

@@ -110,8 +110,10 @@ public:
         QTextCursor cursor(theirs_.document());
         cursor.setPosition(position);
         const QRect b = theirs_.cursorRect(cursor);
-        ours = QPointF(a.left() + 0.5, a.center().y());
-        const qreal x = a.left() + 0.5 - (ours_.contentsRect().left() + kMargin);
+        // Two pixels right of the boundary: clear of where Qt's box draws
+        // the line between extending a selection by a word and not.
+        ours = QPointF(a.left() + 2, a.center().y());
+        const qreal x = a.left() + 2 - (ours_.contentsRect().left() + kMargin);
         theirs = QPointF(kMargin + x, b.center().y());
         // Right-to-left runs put two positions at one place on screen, and
         // where a click lands among them Qt decides by rules of its own

@@ -411,7 +411,7 @@ TEST_F(TextBoxTest, PagingALongTextScrollsByAPageAndKeepsTheCaretInView) {
     QTest::keyClick(&box_, Qt::Key_PageDown);
     const qreal firstPage = box_.ScrollOffset();
     EXPECT_GT(firstPage, 3 * lineHeight) << "scrolled by about a page";
-    EXPECT_EQ(std::fmod(firstPage, lineHeight), 0) << "the view starts at a line";
+    EXPECT_EQ(std::fmod(firstPage - 4, lineHeight), 0) << "a line is flush with the top of the view";
     EXPECT_TRUE(box_.contentsRect().contains(box_.CaretRect(box_.CursorPosition())));
     QTest::keyClick(&box_, Qt::Key_PageDown);
     EXPECT_GT(box_.ScrollOffset(), firstPage);
