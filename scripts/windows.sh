@@ -55,7 +55,7 @@ if $test; then
   # that the Windows programs are compared with, in the zh_CN locale too
   packages+=(googletest libicu-dev libgmp-dev gettext locales)
   # the window's end-to-end tests drive it from outside
-  $window && packages+=(python3 openbox xdotool xclip x11-utils)
+  $window && packages+=(python3 openbox xdotool xclip x11-utils imagemagick)
 fi
 need "${packages[@]}"
 # Installing Wine can upgrade libc and drop generated locales: zh_CN.UTF-8
