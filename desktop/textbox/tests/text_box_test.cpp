@@ -67,6 +67,15 @@ TEST_F(TextBoxTest, EditingKeys) {
         {"typing is one undo step", "", {}, "abc", "", {{Qt::Key_Z, kCtrl}}},
         {"undo and redo", "ab", {{Qt::Key_Backspace, kNone}, {Qt::Key_Z, kCtrl}, {Qt::Key_Z, kCtrl | kShift}}, "",
          "a"},
+        {"up from a taller line", "abc\ndef\n中", {{Qt::Key_Up, kNone}}, "X", "abc\ndeXf\n中"},
+        {"ctrl+backspace takes a word", "one two", {{Qt::Key_Backspace, kCtrl}}, "", "one "},
+        {"end after a trailing space", "hello ", {{Qt::Key_Home, kNone}, {Qt::Key_End, kNone}}, "x", "hello x"},
+        {"right goes back in right-to-left text", "שלום", {{Qt::Key_Right, kNone}}, "X", "שלוXם"},
+        {"left goes on in right-to-left text", "שלום", {{Qt::Key_Home, kNone}, {Qt::Key_Left, kNone}}, "X", "שXלום"},
+        {"format and private-use characters are typed", "a", {}, "\u200C\u200D\u200E\u200F\uE000",
+         "a\u200C\u200D\u200E\u200F\uE000"},
+        {"backspaces are one undo step", "abcd", {{Qt::Key_Backspace, kNone}, {Qt::Key_Backspace, kNone}}, "",
+         "abcd", {{Qt::Key_Z, kCtrl}}},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +83,10 @@ TEST_F(TextBoxTest, EditingKeys) {
         box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(start.utf16()), std::size_t(start.size())}));
         box_.SetCursorPosition(static_cast<int>(box_.toPlainText().size()));
         Keys(c.keys);
-        QTest::keyClicks(&box_, QString::fromUtf8(c.typedAfter));
+        // Each character its own key, as a keyboard types it.
+        const QString typed = QString::fromUtf8(c.typedAfter);
+        for (qsizetype i = 0; i < typed.size(); ++i)
+            QTest::sendKeyEvent(QTest::Click, &box_, Qt::Key_unknown, QString(typed[i]), Qt::NoModifier);
         Keys(c.keysAfter);
         EXPECT_EQ(box_.toPlainText(), QString::fromUtf8(c.result));
     }
@@ -95,6 +107,24 @@ TEST_F(TextBoxTest, CopyAndCutGiveExactlyTheSelection) {
     EXPECT_EQ(box_.toPlainText(), QString("[c]\r[/c][c]\n[/]\r[/c][c]\n[/c]x"));
     // Once edited, the box's bytes give each line break as CR LF.
     EXPECT_EQ(box_.GetText(), "[c]\r\n[/c][c]\r\n[/]\r\n[/c][c]\r\n[/c]x");
+}
+
+TEST_F(TextBoxTest, DoubleClickSelectsWholeCharacters) {
+    for (const char* word : {"陈𠀀明", "\xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9"}) {
+        const QString text = QString::fromUtf8(word) + " x";
+        box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+        QTest::mouseDClick(&box_, Qt::LeftButton, {}, box_.CaretRect(2).center() + QPoint(1, 0));
+        EXPECT_EQ(box_.SelectedText(), QString::fromUtf8(word));
+        QTest::qWait(QApplication::doubleClickInterval() + 20);  // the next click is no triple click
+    }
+}
+
+TEST_F(TextBoxTest, ShiftSpaceTypesAZeroWidthNonJoiner) {
+    // Persian keyboards give ZWNJ on Shift+Space.
+    box_.SetText("a");
+    box_.SetCursorPosition(1);
+    QTest::sendKeyEvent(QTest::Click, &box_, Qt::Key_Space, QString(QChar(0x200C)), Qt::ShiftModifier);
+    EXPECT_EQ(box_.toPlainText(), QString("a") + QChar(0x200C));
 }
 
 TEST_F(TextBoxTest, MouseSetsTheCaretAndSelects) {
@@ -348,6 +378,11 @@ TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
     same("bigger font");
     wheel(-10000);
     same("back at the top");
+    QPalette dark = box.palette();
+    dark.setColor(QPalette::Base, QColor(20, 20, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 200));
+    box.setPalette(dark);
+    same("dark palette");
 }
 
 TEST(TextBoxMemoryTest, KeepsLayoutsOnlyNearTheView) {
