@@ -77,6 +77,7 @@ if [ -n "${BBCOLOUR_WINE_SESSION:-}" ]; then
 else
   session=$(mktemp -d "${TMPDIR:-/tmp}/bbcolour-wine.XXXXXX")
   trap 'end_session "$session"' EXIT
+  trap 'exit 130' INT TERM
   use_session "$session"
 fi
 make_prefix
