@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbcolour/colour_code.h"
+#include "mixed_text.h"
 #include "textbox/text_box.h"
 #include "window/input_box.h"
 #include "window/main_window.h"
@@ -19,16 +20,6 @@
 using namespace bbcolour::desktop;
 
 namespace {
-
-QString MixedText(int characters, int lineLength) {
-    QString text;
-    text.reserve(characters);
-    for (int i = 0; i < characters; ++i) {
-        if (lineLength > 0 && i % lineLength == lineLength - 1) text += u'\n';
-        else text += i % 2 ? QChar(u'a' + i % 26) : QChar(char16_t(0x4E00 + (i * 37) % 0x5000));
-    }
-    return text;
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bbcolour/preview_html.h"
+#include "mixed_text.h"
 #include "handlers/handlers.h"
 #include "hotkey/hotkey_backend.h"
 #include "preview/preview_view.h"
@@ -53,17 +54,6 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
     return ok;
 }
 
-// Mixed CJK and Latin text; with `lineLength` > 0 a line break after every
-// `lineLength` characters.
-QString MixedText(int characters, int lineLength) {
-    QString text;
-    text.reserve(characters);
-    for (int i = 0; i < characters; ++i) {
-        if (lineLength > 0 && i % lineLength == lineLength - 1) text += u'\n';
-        else text += i % 2 ? QChar(u'a' + i % 26) : QChar(char16_t(0x4E00 + (i * 37) % 0x5000));
-    }
-    return text;
-}
 
 // Resident memory of a process, in MiB.
 double ResidentMiB(qint64 pid) {

@@ -11,6 +11,7 @@
 
 #include "textbox/text_box.h"
 #include "textbox/text_box_accessible.h"
+#include "textbox/tests/shown_box.h"
 #include "window/text_codec.h"
 
 namespace bbcolour::desktop {
@@ -57,14 +58,10 @@ void Listen(QAccessibleEvent* event) {
 // The whole text searched by Qt's own helpers: what a short text box answers.
 using WholeText = AccessibleStretch;
 
-class TextBoxAccessibleTest : public testing::Test {
+class TextBoxAccessibleTest : public ShownBoxTest {
 protected:
     void SetUp() override {
-        box_.resize(296, 104);
-        box_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box_));
-        box_.activateWindow();
-        box_.setFocus();
+        ShownBoxTest::SetUp();
         iface_ = QAccessible::queryAccessibleInterface(&box_);
         ASSERT_NE(iface_, nullptr);
         text_ = iface_->textInterface();
@@ -90,7 +87,6 @@ protected:
                            : text_->textAtOffset(offset, type, start, end);
     }
 
-    TextBox box_{nullptr};
     QAccessibleInterface* iface_ = nullptr;
     QAccessibleTextInterface* text_ = nullptr;
     QAccessible::UpdateHandler previous_ = nullptr;

@@ -17,24 +17,17 @@
 
 #include "bbcolour/charset.h"
 #include "textbox/text_box.h"
+#include "textbox/tests/shown_box.h"
 #include "window/text_codec.h"
 
 namespace bbcolour::desktop {
 namespace {
 
-class TextBoxTest : public testing::Test {
+class TextBoxTest : public ShownBoxTest {
 protected:
-    void SetUp() override {
-        box_.resize(296, 104);
-        box_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box_));
-        box_.activateWindow();
-        box_.setFocus();
-    }
     void Keys(const QList<std::pair<int, Qt::KeyboardModifiers>>& keys) {
         for (const auto& [key, modifiers] : keys) QTest::keyClick(&box_, Qt::Key(key), modifiers);
     }
-    TextBox box_{nullptr};
 };
 
 constexpr auto kNone = Qt::NoModifier;
@@ -80,7 +73,7 @@ TEST_F(TextBoxTest, EditingKeys) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString start = QString::fromUtf8(c.start);
-        box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(start.utf16()), std::size_t(start.size())}));
+        box_.SetText(Bytes(start));
         box_.SetCursorPosition(static_cast<int>(box_.toPlainText().size()));
         Keys(c.keys);
         // Each character its own key, as a keyboard types it.
@@ -112,7 +105,7 @@ TEST_F(TextBoxTest, CopyAndCutGiveExactlyTheSelection) {
 TEST_F(TextBoxTest, DoubleClickSelectsWholeCharacters) {
     for (const char* word : {"陈𠀀明", "\xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9"}) {
         const QString text = QString::fromUtf8(word) + " x";
-        box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+        box_.SetText(Bytes(text));
         QTest::mouseDClick(&box_, Qt::LeftButton, {}, box_.CaretRect(2).center() + QPoint(1, 0));
         EXPECT_EQ(box_.SelectedText(), QString::fromUtf8(word));
         QTest::qWait(QApplication::doubleClickInterval() + 20);  // the next click is no triple click
@@ -227,7 +220,7 @@ TEST_F(TextBoxTest, SurroundingTextNeverStartsInsideASurrogatePair) {
     QString text;
     for (int i = 0; i < 300; ++i) text += QString::fromUtf8("\xF0\x9F\x98\x80");
     text += "x";
-    box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    box_.SetText(Bytes(text));
     for (int caret : {static_cast<int>(text.size()) - 1, static_cast<int>(text.size()) - 2}) {
         box_.SetCursorPosition(caret);
         const QString around = box_.inputMethodQuery(Qt::ImSurroundingText).toString();
@@ -334,7 +327,7 @@ TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
     QString text = QString::fromUtf8("abc\ndef\n中文字 and more\n");
     for (int i = 0; i < 600; ++i) text += QString("word%1 ").arg(i);
     text += QString::fromUtf8("\nשלום עולם\nlast");
-    box.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    box.SetText(Bytes(text));
     box.clearFocus();
     const auto same = [&](const char* step) {
         QCoreApplication::processEvents();
@@ -422,7 +415,7 @@ TEST_F(TextBoxTest, PagingGoesAsFarAsQtsTextBoxInAShortText) {
     qt.setFrameStyle(box_.frameStyle());
     qt.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QString text = QString::fromUtf8("first line\nsecond\n中文 third\nfourth one");
-    box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    box_.SetText(Bytes(text));
     qt.setPlainText(text);
     box_.SetCursorPosition(14);
     QTextCursor cursor = qt.textCursor();
@@ -441,7 +434,7 @@ TEST_F(TextBoxTest, PagingGoesAsFarAsQtsTextBoxInAShortText) {
 TEST_F(TextBoxTest, PagingALongTextScrollsByAPageAndKeepsTheCaretInView) {
     QString text;
     for (int i = 0; i < 60; ++i) text += QString("line %1\n").arg(i);
-    box_.SetText(charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}));
+    box_.SetText(Bytes(text));
     const int lineHeight = box_.CaretRect(7).top() - box_.CaretRect(0).top();
     QTest::keyClick(&box_, Qt::Key_PageDown);
     const qreal firstPage = box_.ScrollOffset();
