@@ -122,14 +122,19 @@ void TextBox::Replace(int from, int to, const QString& with) {
 
 void TextBox::Edit(int from, int to, const QString& with, Step::Kind kind) {
     if (from == to && with.isEmpty()) return;
-    const bool single = kind == Step::Joins;
-    if (!single) {
-        undo_.push_back({{}, false, kind == Step::Pasted});
-        redo_.clear();
-    }
+    if (kind != Step::Joins) BeginStep(kind);
+    ChangeText(from, to, with, kind == Step::Joins);
+}
+
+void TextBox::BeginStep(Step::Kind kind) {
+    undo_.push_back({{}, false, kind == Step::Pasted});
+    redo_.clear();
+}
+
+void TextBox::ChangeText(int from, int to, const QString& with, bool single) {
     if (from != to) Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, single);
     if (!with.isEmpty()) Record({true, from, with, buffered_}, single);
-    SpliceRuns(from, to - from, with.isEmpty() ? -1 : buffered_);
+    SpliceRuns(from, to - from, buffered_, static_cast<int>(with.size()));
     buffered_ += static_cast<int>(with.size());
     modified_ = true;
     Splice(from, to - from, with);
@@ -183,42 +188,28 @@ int TextBox::BufferedAt(int position) const {
     return buffered_;
 }
 
-void TextBox::SpliceRuns(int from, int length, int inserted) {
-    // Cut the runs at `from` and `from + length`, drop what lies between,
-    // and put the inserted run (if any) in their place.
+void TextBox::SpliceRuns(int from, int removed, int buffered, int inserted) {
+    // The runs before `from`, the inserted run, the runs after the removed
+    // stretch; runs cut where these meet.
     std::vector<Run> runs;
     runs.reserve(runs_.size() + 2);
     int at = 0;
-    bool placed = false;
-    int insertLength = inserted >= 0 ? -1 : 0;
+    for (const Run& run : runs_) {
+        if (at < from) runs.push_back({run.buffered, std::min(at + run.length, from) - at});
+        at += run.length;
+    }
+    if (inserted > 0) runs.push_back({buffered, inserted});
+    at = 0;
+    const int after = from + removed;
     for (const Run& run : runs_) {
         const int end = at + run.length;
-        if (end <= from || at >= from + length) {
-            if (at >= from + length && !placed && inserted >= 0) {
-                runs.push_back({inserted, insertLength});
-                placed = true;
-            }
-            runs.push_back(run);
-        } else {
-            if (at < from) runs.push_back({run.buffered, from - at});
-            if (!placed && inserted >= 0) {
-                runs.push_back({inserted, insertLength});
-                placed = true;
-            }
-            if (end > from + length) runs.push_back({run.buffered + (from + length - at), end - (from + length)});
-        }
+        if (end > after) runs.push_back({run.buffered + std::max(0, after - at), end - std::max(at, after)});
         at = end;
     }
-    if (!placed && inserted >= 0) runs.push_back({inserted, insertLength});
-    // The inserted run's length is known once the text is in: Replace and
-    // Apply call this just before splicing, so it is filled in there.
     runs_ = std::move(runs);
 }
 
 void TextBox::Splice(int from, int length, const QString& with) {
-    // A run left open by SpliceRuns takes the inserted length.
-    for (Run& run : runs_)
-        if (run.length < 0) run.length = static_cast<int>(with.size());
     const QString removed = text_.mid(from, length);
     text_.replace(from, length, with);
     holdsExact_ = false;
@@ -251,11 +242,11 @@ void TextBox::Apply(bool undo) {
     const auto apply = [&](const Change& change) {
         const int length = static_cast<int>(change.text.size());
         if (change.inserted != undo) {
-            SpliceRuns(change.position, 0, change.buffered);
+            SpliceRuns(change.position, 0, change.buffered, length);
             Splice(change.position, 0, change.text);
             caret = change.position + length;
         } else {
-            SpliceRuns(change.position, length, -1);
+            SpliceRuns(change.position, length, 0, 0);
             Splice(change.position, length, {});
             caret = change.position;
         }
@@ -464,15 +455,6 @@ void TextBox::DropFarLayouts() {
         const qreal bottom = i + 1 < static_cast<int>(pieces_.size()) ? pieces_[i + 1].y : piece.y + 1e9;
         if (bottom < top_ - kKeptAround || piece.y > top_ + height() + kKeptAround) piece.layout.reset();
     }
-}
-
-std::size_t TextBox::LayoutBytes() const {
-    std::size_t bytes = lines_.capacity() * sizeof(Line) + pieces_.capacity() * sizeof(Piece);
-    // A laid-out character keeps its glyph, advance, offset and attributes:
-    // about 40 bytes in Qt's text engine.
-    for (const Piece& piece : pieces_)
-        if (piece.layout) bytes += static_cast<std::size_t>(piece.end - piece.base) * 40 + sizeof(QTextLayout);
-    return bytes;
 }
 
 int TextBox::LineIndexAt(int position) {
@@ -830,6 +812,8 @@ void TextBox::paintEvent(QPaintEvent* event) {
     DropFarLayouts();
 
     if (hasFocus() && (caretShown_ || !preedit_.isEmpty())) painter.fillRect(CursorRect(), palette().text());
+    // Where text dragged over the box would land.
+    if (dropCaret_ >= 0) painter.fillRect(CursorRect(dropCaret_), palette().text());
 }
 
 // ---- Keyboard, mouse, focus -------------------------------------------------
@@ -1138,17 +1122,10 @@ void TextBox::dropEvent(QDropEvent* event) {
     if (draggingOut_ && event->dropAction() == Qt::MoveAction && event->source() == this) {
         if (position > from && position < to) return event->ignore();
         // A move within the box: one step, the text taken out and put in.
-        undo_.push_back({{}, false});
-        redo_.clear();
-        Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, false);
-        SpliceRuns(from, to - from, -1);
-        Splice(from, to - from, {});
+        BeginStep(Step::Own);
+        ChangeText(from, to, {}, false);
         if (position >= to) position -= to - from;
-        Record({true, position, text, buffered_}, false);
-        SpliceRuns(position, 0, buffered_);
-        buffered_ += static_cast<int>(text.size());
-        Splice(position, 0, text);
-        modified_ = true;
+        ChangeText(position, position, text, false);
         anchor_ = position;
         MoveCursor(position + static_cast<int>(text.size()), true);
         event->setDropAction(Qt::MoveAction);

@@ -64,9 +64,6 @@ public:
 
     // How far the view is scrolled down, in pixels.
     qreal ScrollOffset() const { return top_; }
-    // Memory the laid-out lines hold now, in bytes (an estimate from the
-    // layouts kept; the text itself is not counted).
-    std::size_t LayoutBytes() const;
 
 signals:
     // Once per change of the text: typing, deleting, paste, cut, undo, SetText.
@@ -147,9 +144,13 @@ private:
     // the change; Replace, undo and redo end here.
     void Splice(int from, int length, const QString& with);
     void Edit(int from, int to, const QString& with, Step::Kind kind);
+    void BeginStep(Step::Kind kind);
+    // Replaces [from, to) with `with` within the current undo step (or as
+    // a `single` change that may join the step before).
+    void ChangeText(int from, int to, const QString& with, bool single);
     void Record(Change change, bool single);
     int BufferedAt(int position) const;
-    void SpliceRuns(int from, int length, int inserted);
+    void SpliceRuns(int from, int removed, int buffered, int inserted);
     void Apply(bool undo);
 
     // Layout, made lazily from the top as far as it is needed.
