@@ -100,8 +100,8 @@ void TextBox::SetText(const Text& text) {
     qsizetype head = 0, tail = 0;
     while (head < shorter && removed[head] == text_[head]) ++head;
     while (tail < shorter - head && removed[removed.size() - 1 - tail] == text_[text_.size() - 1 - tail]) ++tail;
-    emit spliced(static_cast<int>(head), removed.mid(head, removed.size() - head - tail),
-                 text_.mid(head, text_.size() - head - tail));
+    emit spliced(static_cast<int>(head), QStringView(removed).mid(head, removed.size() - head - tail),
+                 QStringView(text_).mid(head, text_.size() - head - tail));
     emit cursorMoved();
     emit contentChanged();
 }

@@ -70,8 +70,9 @@ signals:
     // Composing text of an input method is not a change; its commit is.
     void contentChanged();
     // Every change of the text, with what it replaced: `removed` at
-    // `position` became `inserted`.
-    void spliced(int position, const QString& removed, const QString& inserted);
+    // `position` became `inserted`. The views are valid during the call
+    // only: a new code of millions of characters is not copied for it.
+    void spliced(int position, QStringView removed, QStringView inserted);
     // The caret or the selection moved (also after a change of the text).
     void cursorMoved();
 

@@ -50,14 +50,16 @@ void AnnounceToScreenReaders(TextBox* box) {
     Q_UNUSED(installed);
 
     // Each change is told as the piece that changed: the text may be
-    // millions of characters, and the strings are shared, not copied.
-    QObject::connect(box, &TextBox::spliced, box, [box](int position, const QString& removed, const QString& inserted) {
+    // millions of characters. The pieces are copied only while a screen
+    // reader listens.
+    QObject::connect(box, &TextBox::spliced, box, [box](int position, QStringView removed, QStringView inserted) {
+        if (!QAccessible::isActive()) return;
         if (removed.isEmpty() && !inserted.isEmpty())
-            Announce(QAccessibleTextInsertEvent(box, position, inserted));
+            Announce(QAccessibleTextInsertEvent(box, position, inserted.toString()));
         else if (inserted.isEmpty() && !removed.isEmpty())
-            Announce(QAccessibleTextRemoveEvent(box, position, removed));
+            Announce(QAccessibleTextRemoveEvent(box, position, removed.toString()));
         else if (!removed.isEmpty())
-            Announce(QAccessibleTextUpdateEvent(box, position, removed, inserted));
+            Announce(QAccessibleTextUpdateEvent(box, position, removed.toString(), inserted.toString()));
     });
     auto told = std::make_shared<Told>(Told{box->CursorPosition(), box->AnchorPosition()});
     QObject::connect(box, &TextBox::cursorMoved, box, [box, told] { AnnounceCaret(box, *told); });

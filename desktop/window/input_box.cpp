@@ -10,6 +10,12 @@ InputBox::InputBox(QWidget* parent) : QPlainTextEdit(parent) {
     // A word wider than the box breaks anywhere, as in the code box.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
+    // Qt lays a paragraph out whole on every key; shaping only where a
+    // script needs it keeps a long line of mixed scripts fast, as in the
+    // code box.
+    QFont plain = font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(plain);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!composing_) emit contentChanged();
     });
