@@ -117,6 +117,18 @@ TEST_F(WindowTest, EditBoxesWrapWithoutScrollBarsInTheSystemColours) {
     }
 }
 
+TEST_F(WindowTest, InputBoxShapesJoinedScripts) {
+    // Latin and Chinese are laid out unshaped, for speed; Arabic is joined.
+    InputBox* input = window_->InputBox();
+    QTest::keyClicks(input, "ab");
+    EXPECT_TRUE(input->font().styleStrategy() & QFont::PreferNoShaping);
+    input->insertPlainText(QString::fromUtf8("سلام"));
+    EXPECT_FALSE(input->font().styleStrategy() & QFont::PreferNoShaping);
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Delete);
+    EXPECT_TRUE(input->font().styleStrategy() & QFont::PreferNoShaping);
+}
+
 TEST_F(WindowTest, BoxesAreNamedForScreenReaders) {
     EXPECT_EQ(window_->InputBox()->accessibleName(), QString::fromUtf8("请输入想要的文字"));
     EXPECT_EQ(window_->CodeBox()->accessibleName(), QString::fromUtf8("代码区"));

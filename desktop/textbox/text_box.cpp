@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "textbox/shaping.h"
 #include "textbox/text_box_accessible.h"
 #include "window/text_codec.h"
 
@@ -55,11 +56,6 @@ TextBox::TextBox(QWidget* parent) : QFrame(parent) {
     setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
     setAutoFillBackground(true);
-    // The code switches between ASCII tags and the units' scripts at every
-    // character; shaping only where a script needs it is much faster.
-    QFont plain = font();
-    plain.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(plain);
     setBackgroundRole(QPalette::Base);
     connect(&blink_, &QTimer::timeout, this, [this] {
         caretShown_ = !caretShown_;
@@ -357,7 +353,8 @@ int TextBox::FromLayout(const Piece& piece, int position) const {
 }
 
 void TextBox::MakeLayout(Piece& piece) {
-    piece.layout = std::make_unique<QTextLayout>(text_.mid(piece.base, piece.end - piece.base), font());
+    piece.layout = std::make_unique<QTextLayout>(text_.mid(piece.base, piece.end - piece.base),
+                                                 piece.shaped ? font() : WithoutShaping(font()));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The direction of the whole paragraph, as Qt's text box finds it from
@@ -412,9 +409,14 @@ bool TextBox::LayOutNext() {
     const bool startsParagraph = start == 0 || IsBreak(text_[start - 1]);
     const bool rightToLeft = startsParagraph || pieces_.empty() ? ParagraphIsRightToLeft(start)
                                                                 : pieces_.back().rightToLeft;
+    // A paragraph is shaped whole or not at all, so that its pieces break
+    // their lines as the whole would.
+    const bool shaped = startsParagraph || pieces_.empty()
+                            ? NeedsShaping(QStringView(text_).mid(start, ParagraphEnd(start) - start))
+                            : pieces_.back().shaped;
 
     Piece piece{nullptr, start, end, lines_.empty() ? 0 : lines_.back().y + lines_.back().height, rightToLeft,
-                paragraphEnds};
+                shaped, paragraphEnds};
     MakeLayout(piece);
     const int lineCount = piece.layout->lineCount();
     const int count = !paragraphEnds && lineCount > 1 ? lineCount - 1 : lineCount;

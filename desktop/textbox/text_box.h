@@ -113,6 +113,7 @@ private:
         int base, end;
         qreal y;
         bool rightToLeft;     // the direction of its whole paragraph
+        bool shaped;          // its paragraph needs the font's shaping
         bool endsParagraph;   // else its last laid-out line is cut short
         int preeditAt = -1;   // where composing text stands in its layout
     };

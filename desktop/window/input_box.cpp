@@ -1,5 +1,7 @@
 #include "window/input_box.h"
 
+#include "textbox/shaping.h"
+
 namespace bbcolour::desktop {
 
 InputBox::InputBox(QWidget* parent) : QPlainTextEdit(parent) {
@@ -10,13 +12,16 @@ InputBox::InputBox(QWidget* parent) : QPlainTextEdit(parent) {
     // A word wider than the box breaks anywhere, as in the code box.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
-    // Qt lays a paragraph out whole on every key; shaping only where a
-    // script needs it keeps a long line of mixed scripts fast, as in the
-    // code box.
-    QFont plain = font();
-    plain.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(plain);
+    // Qt lays a paragraph out whole on every key: text that needs no
+    // shaping is laid out without, which keeps a long line fast.
+    shapedFont_ = font();
+    setFont(WithoutShaping(shapedFont_));
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        const bool shaped = NeedsShaping(document()->toRawText());
+        if (shaped != shaped_) {
+            shaped_ = shaped;
+            setFont(shaped ? shapedFont_ : WithoutShaping(shapedFont_));
+        }
         if (!composing_) emit contentChanged();
     });
 }

@@ -21,6 +21,8 @@ protected:
 
 private:
     bool composing_ = false;
+    QFont shapedFont_;     // the box's font; shaping is left out while no text needs it
+    bool shaped_ = false;
 };
 
 }  // namespace bbcolour::desktop

@@ -16,6 +16,7 @@
 #include <malloc.h>
 
 #include "bbcolour/charset.h"
+#include "textbox/shaping.h"
 #include "textbox/text_box.h"
 #include "textbox/tests/shown_box.h"
 #include "window/text_codec.h"
@@ -143,7 +144,8 @@ TEST_F(TextBoxTest, OneLongParagraphWrapsAsIfLaidOutWhole) {
         markup += QString("[color=#%1]").arg(i * 2654435761u % 0xFFFFFF, 6, 16, QChar('0')).toUpper() +
                   (i % 3 ? QChar(u'a' + i % 26) : QChar(char16_t(0x4E00 + i % 0x5000))) + "[/color]";
     box_.SetText(UnicodeToText(markup));
-    QTextLayout whole(markup, box_.font());
+    ASSERT_FALSE(NeedsShaping(markup));
+    QTextLayout whole(markup, WithoutShaping(box_.font()));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     whole.setTextOption(option);
@@ -272,7 +274,7 @@ namespace {
 // What Qt draws for the same text laid out whole: each paragraph one
 // QTextLayout, its lines one under another from the top of the text area,
 // scrolled as the box is.
-QImage Reference(TextBox& box) {
+QImage Reference(TextBox& box, bool shapeAll = false) {
     QImage image(box.size() * box.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(box.devicePixelRatio());
     image.fill(box.palette().color(QPalette::Base));
@@ -282,7 +284,11 @@ QImage Reference(TextBox& box) {
     painter.setPen(box.palette().color(QPalette::Text));
     qreal y = area.top() - box.ScrollOffset();
     for (const QString& paragraph : box.toPlainText().split(u'\n')) {
-        QTextLayout layout(paragraph, box.font());
+        // The font as the user has it, shaping on, for text that needs it.
+        QFont shapedFont = box.font();
+        shapedFont.setStyleStrategy(QFont::PreferDefault);
+        const bool shaped = shapeAll || NeedsShaping(paragraph);
+        QTextLayout layout(paragraph, shaped ? shapedFont : WithoutShaping(box.font()));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -311,10 +317,10 @@ QImage Painted(TextBox& box) {
         QRect(inside.topLeft() * ratio, inside.size() * ratio));
 }
 
-QImage ReferenceInside(TextBox& box) {
+QImage ReferenceInside(TextBox& box, bool shapeAll = false) {
     const QRect inside = box.contentsRect();
     const qreal ratio = box.devicePixelRatio();
-    return Reference(box).copy(QRect(inside.topLeft() * ratio, inside.size() * ratio));
+    return Reference(box, shapeAll).copy(QRect(inside.topLeft() * ratio, inside.size() * ratio));
 }
 
 TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
@@ -326,7 +332,7 @@ TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
     // Chinese lines taller than Latin ones, right-to-left text.
     QString text = QString::fromUtf8("abc\ndef\n中文字 and more\n");
     for (int i = 0; i < 600; ++i) text += QString("word%1 ").arg(i);
-    text += QString::fromUtf8("\nשלום עולם\nlast");
+    text += QString::fromUtf8("\nשלום עולם\nسلام عليكم\nlast");
     box.SetText(Bytes(text));
     box.clearFocus();
     const auto same = [&](const char* step) {
@@ -376,6 +382,44 @@ TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
     dark.setColor(QPalette::Text, QColor(230, 230, 200));
     box.setPalette(dark);
     same("dark palette");
+}
+
+TEST(TextBoxPaintingTest, JoinedScriptsAreShaped) {
+    // Arabic drawn joined, as Qt draws it with the font's shaping; unshaped
+    // it would come apart.
+    TextBox box(nullptr);
+    box.resize(296, 104);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.SetText(Bytes(QString::fromUtf8("abc سلام عليكم xyz")));
+    box.clearFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Painted(box), ReferenceInside(box, true));
+    const QImage unshaped = [&] {
+        QTextLayout layout(box.toPlainText(), WithoutShaping(box.font()));
+        layout.beginLayout();
+        layout.createLine().setLineWidth(280);
+        layout.endLayout();
+        QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout.draw(&painter, {});
+        return image;
+    }();
+    const QImage shaped = [&] {
+        QFont font = box.font();
+        font.setStyleStrategy(QFont::PreferDefault);
+        QTextLayout layout(box.toPlainText(), font);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(280);
+        layout.endLayout();
+        QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout.draw(&painter, {});
+        return image;
+    }();
+    EXPECT_NE(shaped, unshaped) << "without shaping the text would look different";
 }
 
 TEST(TextBoxMemoryTest, KeepsLayoutsOnlyNearTheView) {
