@@ -85,6 +85,10 @@ QString DocumentWriteScript(std::string_view html) {
 }
 
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
+    // The script for a large document is made while the window paints the
+    // key that caused it: on two cores the window's thread goes first.
+    builder_.setMaxThreadCount(1);
+    builder_.setThreadPriority(QThread::IdlePriority);
     // Until the engine is attached the control shows what the blank page
     // would: white.
     setAutoFillBackground(true);
@@ -176,7 +180,7 @@ void PreviewView::ReplaceDocument(std::string html) {
 void PreviewView::BuildNext() {
     if (build_.isRunning() || !nextHtml_) return;
     // Decoding and quoting a large document takes a while: off the window's thread.
-    build_.setFuture(QtConcurrent::run([html = *std::exchange(nextHtml_, std::nullopt)] { return DocumentWriteScript(html); }));
+    build_.setFuture(QtConcurrent::run(&builder_, [html = *std::exchange(nextHtml_, std::nullopt)] { return DocumentWriteScript(html); }));
 }
 
 void PreviewView::Advance() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <QString>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWidget>
@@ -82,6 +83,7 @@ private:
     // only the newest document not yet started is kept.
     std::optional<std::string> nextHtml_;
     QFutureWatcher<QString> build_;
+    QThreadPool builder_;  // one thread, yielding to the window's
     std::optional<QString> waiting_;  // the script of the newest document not yet sent
     QString writing_;           // the script being written
     // Writing into the same page again and again leaves the engine holding
