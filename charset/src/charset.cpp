@@ -51,18 +51,11 @@ BmpTable IcuBmpTable() {
     return table;
 }
 
-const BmpTable& Table() {
-    static const BmpTable table = IcuBmpTable();
-    return table;
-}
-
 }  // namespace
 
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view utf8) { return WalkUtf8(utf8, nullptr, nullptr); }
-
-std::optional<std::size_t> AppendUtf8AsGb18030(std::string_view utf8, std::string& gb) {
-    gb.reserve(gb.size() + utf8.size());
-    return WalkUtf8(utf8, &gb, &Table());
+const BmpTable& detail::Table() {
+    static const BmpTable table = IcuBmpTable();
+    return table;
 }
 
 std::string Utf16ToGb18030(std::u16string_view utf16) {
@@ -92,12 +85,6 @@ std::size_t Gb18030ToUtf16(std::string_view gb, char16_t* out) {
     return static_cast<std::size_t>(n);
 }
 
-std::u16string Gb18030ToUtf16(std::string_view gb) {
-    std::u16string utf16(gb.size() + 1, u'\0');
-    utf16.resize(Gb18030ToUtf16(gb, utf16.data()));
-    return utf16;
-}
-
 std::optional<std::size_t> FirstInvalidByte(std::string_view bytes, LegacyCharset charset) {
     Converter from = Open(charset == LegacyCharset::Gb18030 ? "GB18030" : "GBK", true);
     char16_t buffer[1 << 14];
@@ -116,12 +103,6 @@ std::optional<std::size_t> FirstInvalidByte(std::string_view bytes, LegacyCharse
         ucnv_getInvalidChars(from.get(), bad, &length, &ignored);
         return static_cast<std::size_t>(source - bytes.data()) - static_cast<std::size_t>(length);
     }
-}
-
-void Gb18030ToUtf8::Append(std::string_view gb, std::string& utf8) {
-    utf8.reserve(utf8.size() + gb.size() + gb.size() / 2);
-    Utf8Sink sink{utf8};
-    if (DecodeGb18030(gb, Table(), sink)) throw std::runtime_error("not GB18030");
 }
 
 }  // namespace bbcolour::charset

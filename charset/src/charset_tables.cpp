@@ -36,11 +36,6 @@ BmpTable OwnBmpTable() {
     return table;
 }
 
-const BmpTable& Table() {
-    static const BmpTable table = OwnBmpTable();
-    return table;
-}
-
 // What ICU's state machine for GB18030 sees in a byte at the start of a
 // character: ASCII and the lead bytes 0x81..0xFE begin one; 0x80 and 0xFF
 // are illegal there.
@@ -90,11 +85,9 @@ std::optional<std::size_t> FirstInvalidGbk(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view utf8) { return WalkUtf8(utf8, nullptr, nullptr); }
-
-std::optional<std::size_t> AppendUtf8AsGb18030(std::string_view utf8, std::string& gb) {
-    gb.reserve(gb.size() + utf8.size());
-    return WalkUtf8(utf8, &gb, &Table());
+const BmpTable& detail::Table() {
+    static const BmpTable table = OwnBmpTable();
+    return table;
 }
 
 std::string Utf16ToGb18030(std::u16string_view utf16) {
@@ -121,22 +114,10 @@ std::size_t Gb18030ToUtf16(std::string_view gb, char16_t* out) {
     }
 }
 
-std::u16string Gb18030ToUtf16(std::string_view gb) {
-    std::u16string utf16(gb.size() + 1, u'\0');
-    utf16.resize(Gb18030ToUtf16(gb, utf16.data()));
-    return utf16;
-}
-
 std::optional<std::size_t> FirstInvalidByte(std::string_view bytes, LegacyCharset charset) {
     if (charset == LegacyCharset::Gbk) return FirstInvalidGbk(bytes);
     NoSink sink;
     return DecodeGb18030(bytes, Table(), sink);
-}
-
-void Gb18030ToUtf8::Append(std::string_view gb, std::string& utf8) {
-    utf8.reserve(utf8.size() + gb.size() + gb.size() / 2);
-    Utf8Sink sink{utf8};
-    if (DecodeGb18030(gb, Table(), sink)) throw std::runtime_error("not GB18030");
 }
 
 }  // namespace bbcolour::charset

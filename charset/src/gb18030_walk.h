@@ -95,6 +95,9 @@ struct BmpTable {
 };
 
 // Appends the four-byte code with linear index `index`.
+// The BMP table of this build's converter: ICU's, or the project's copy of it.
+const BmpTable& Table();
+
 inline void AppendQuad(std::uint32_t index, std::string& gb) {
     const char b[4] = {static_cast<char>(0x81 + index / 12600), static_cast<char>(0x30 + index / 1260 % 10),
                        static_cast<char>(0x81 + index / 10 % 126), static_cast<char>(0x30 + index % 10)};
