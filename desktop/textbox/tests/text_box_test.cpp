@@ -395,20 +395,8 @@ TEST(TextBoxPaintingTest, JoinedScriptsAreShaped) {
     box.clearFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(Painted(box), ReferenceInside(box, true));
-    const QImage unshaped = [&] {
-        QTextLayout layout(box.toPlainText(), WithoutShaping(box.font()));
-        layout.beginLayout();
-        layout.createLine().setLineWidth(280);
-        layout.endLayout();
-        QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        layout.draw(&painter, {});
-        return image;
-    }();
-    const QImage shaped = [&] {
-        QFont font = box.font();
-        font.setStyleStrategy(QFont::PreferDefault);
+    // One line of the text drawn with `font`.
+    const auto drawn = [&](const QFont& font) {
         QTextLayout layout(box.toPlainText(), font);
         layout.beginLayout();
         layout.createLine().setLineWidth(280);
@@ -418,7 +406,10 @@ TEST(TextBoxPaintingTest, JoinedScriptsAreShaped) {
         QPainter painter(&image);
         layout.draw(&painter, {});
         return image;
-    }();
+    };
+    QFont shapedFont = box.font();
+    shapedFont.setStyleStrategy(QFont::PreferDefault);
+    const QImage shaped = drawn(shapedFont), unshaped = drawn(WithoutShaping(box.font()));
     EXPECT_NE(shaped, unshaped) << "without shaping the text would look different";
 }
 
