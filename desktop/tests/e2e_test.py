@@ -26,14 +26,16 @@ CONFIRM_TITLE = "信息："
 TIMEOUT = 60
 
 
-def wait_for(condition, what, timeout=TIMEOUT):
+def wait_for(condition, what, timeout=TIMEOUT, seen=None):
+    """Polls `condition` until it gives a true value; on timeout says what
+    `seen` (if given) shows last."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
+            raise AssertionError("timed out waiting for " + what + (f"; last seen: {seen()!r}" if seen else ""))
         time.sleep(0.05)
 
 
@@ -164,7 +166,7 @@ class Session:
         return p
 
     def x(self, *command, check=False, input=None):
-        r = subprocess.run(command, env=self.env, capture_output=True, text=True, input=input)
+        r = subprocess.run(command, env=self.env, capture_output=True, text=True, input=input, timeout=TIMEOUT)
         if check and r.returncode != 0:
             raise AssertionError(f"{command} failed: {r.stderr}")
         return r.stdout
@@ -194,8 +196,8 @@ class Session:
         return tuple(map(int, m.groups())) if m else None
 
     def clipboard(self):
-        r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True,
-                           timeout=TIMEOUT)
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], env=self.env,
+                           capture_output=True, timeout=TIMEOUT)
         return r.stdout.decode("utf-8") if r.returncode == 0 else None
 
     def set_clipboard(self, text):
@@ -211,7 +213,16 @@ class Session:
         return window
 
     def close(self):
-        subprocess.run(["pkill", "-f", "xclip -selection clipboard"], env=self.env)
+        # The xclip left serving this display's clipboard, and only that one:
+        # other tests may run beside this one with clipboards of their own.
+        pids = subprocess.run(["pgrep", "-f", "xclip -selection clipboard"], capture_output=True, text=True).stdout
+        for pid in pids.split():
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if f"DISPLAY={self.display}".encode() in f.read().split(b"\0"):
+                        os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
         for p in reversed(self.processes):
             if p.poll() is None:
                 p.kill()

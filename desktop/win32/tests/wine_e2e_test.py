@@ -13,33 +13,19 @@ WM_HOTKEY to the clipboard and the box, not the system-wide grab.
 """
 import os
 import re
-import shutil
 import subprocess
-import tempfile
-import time
+import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import e2e_test  # noqa: E402
+from e2e_test import CONFIRM_TITLE, TIMEOUT, TITLE, wait_for  # noqa: E402
 
 BBCOLOUR_EXE = os.environ.get("BBCOLOUR_EXE", "bbcolour.exe")
 BBCOLOUR_CLI = os.environ.get("BBCOLOUR_CLI", "bbcolour-cli")
-TITLE = "Brisolt论坛彩色字体生成器 按F2键复制"
-CONFIRM_TITLE = "信息："
 SCREEN = (1280, 1024)
 OUTER = (336, 516)
-TIMEOUT = 60
 TAG = re.compile(r"\[color=#([0-9A-F]{6})\](.*?)\[/color\]", re.S)
-
-
-def wait_for(condition, what, timeout=TIMEOUT, seen=None):
-    """Polls `condition` until it gives a true value; on timeout says what
-    `seen` (if given) shows last."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what + (f"; last seen: {seen()!r}" if seen else ""))
-        time.sleep(0.05)
 
 
 def cli_markup(text):
@@ -76,28 +62,17 @@ def expected_after(changes):
     return TAG.sub(lambda m: f"[color=#{colours.colour()}]{m.group(2)}[/color]", cli_markup(changes[-1]))
 
 
-class Session:
-    """Xvfb, openbox and a Wine prefix of its own."""
+class Session(e2e_test.Session):
+    """The Linux tests' X server and openbox, with a Wine prefix of its own."""
 
     def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="bbcolour-wine-")
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
+        super().__init__(window_manager=True)
         home = os.path.join(self.tmp, "home")
         os.mkdir(home)
         # A prefix and HOME of the test's own; no menu entries written
         # anywhere; zh_CN so that captions and buttons show Chinese.
-        self.env = {"PATH": os.environ["PATH"], "DISPLAY": self.display, "HOME": home,
-                    "WINEPREFIX": os.path.join(self.tmp, "prefix"), "WINEDLLOVERRIDES": "winemenubuilder.exe=d",
-                    "WINEDEBUG": "-all", "LANG": "zh_CN.UTF-8"}
-        self.processes = []
-        self.spawn(["openbox"], stderr=subprocess.DEVNULL)
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"), "openbox")
+        self.env.update({"HOME": home, "WINEPREFIX": os.path.join(self.tmp, "prefix"),
+                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "WINEDEBUG": "-all", "LANG": "zh_CN.UTF-8"})
         # Wine's .NET and HTML engines are not in Debian: their installers are skipped.
         subprocess.run(["wineboot", "-i"], env=dict(self.env, WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="),
                        capture_output=True, timeout=180, check=True)
@@ -107,21 +82,6 @@ class Session:
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/d", "N", "/f"],
                        env=self.env, capture_output=True, timeout=120, check=True)
 
-    def spawn(self, command, **kwargs):
-        p = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, **kwargs)
-        self.processes.append(p)
-        return p
-
-    def x(self, *command, check=False):
-        r = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=TIMEOUT)
-        if check and r.returncode != 0:
-            raise AssertionError(f"{command} failed: {r.stderr}")
-        return r.stdout
-
-    def windows(self, title):
-        out = self.x("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$")
-        return out.split()
-
     def geometry(self, window):
         """(x, y, width, height) of `window` on the screen."""
         info = self.x("xwininfo", "-id", window)
@@ -129,25 +89,9 @@ class Session:
                      (r"Absolute upper-left X:\s+(-?\d+)", r"Absolute upper-left Y:\s+(-?\d+)",
                       r"Width: (\d+)", r"Height: (\d+)"))
 
-    def clipboard(self):
-        r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], env=self.env,
-                           capture_output=True, timeout=TIMEOUT)
-        return r.stdout.decode("utf-8") if r.returncode == 0 else None
-
-    def set_clipboard(self, text):
-        subprocess.run(["xclip", "-selection", "clipboard"], env=self.env, input=text.encode(),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
-
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=TIMEOUT)
-        subprocess.run(["pkill", "-f", f"xclip -selection clipboard.*{self.display}"], env=self.env)
-        for p in reversed(self.processes):
-            if p.poll() is None:
-                p.kill()
-            p.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        super().close()
 
 
 class WineE2E(unittest.TestCase):
