@@ -1,36 +1,15 @@
 #include "bbcolour/charset.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
-#include <memory>
 #include <stdexcept>
 
 #include "gb18030_walk.h"
+#include "icu_converter.h"
 
 namespace bbcolour::charset {
 
 using namespace detail;
 
 namespace {
-
-struct CloseConverter {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, CloseConverter>;
-
-// A converter that stops at the first byte or character it cannot convert,
-// instead of substituting.
-Converter Open(const char* name, bool stopOnError) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter c(ucnv_open(name, &status));
-    if (U_FAILURE(status)) throw std::runtime_error(std::string("no ") + name + " converter in ICU");
-    if (stopOnError) {
-        ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    }
-    return c;
-}
 
 // ICU's GB18030 table for the BMP, from one conversion of every BMP
 // character.

@@ -10,25 +10,13 @@
 #include <string>
 
 #include "bbcolour/charset.h"
+#include "icu_converter.h"
 
 namespace bbcolour::charset {
 namespace {
 
-struct CloseConverter {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, CloseConverter>;
-
-Converter Open(const char* name, bool stopOnError) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter c(ucnv_open(name, &status));
-    if (stopOnError) {
-        ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    }
-    EXPECT_TRUE(U_SUCCESS(status)) << name;
-    return c;
-}
+using detail::Converter;
+using detail::Open;
 
 // ICU as the Linux build asks it.
 class Icu {
