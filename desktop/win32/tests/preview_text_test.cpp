@@ -13,6 +13,13 @@
 namespace bbcolour::desktop::win32 {
 namespace {
 
+// Replaces `document` with `html` as a preview does: open, write, close.
+void WriteWhole(StyledText& document, const std::string& html) {
+    document.Open();
+    document.Write(html);
+    document.Close();
+}
+
 struct Shown {
     std::u16string text;
     std::vector<std::uint32_t> colours;  // one per UTF-16 unit, 0x00BBGGRR
@@ -20,9 +27,7 @@ struct Shown {
 
 Shown Read(const std::string& html) {
     StyledText document;
-    document.Open();
-    document.Write(html);
-    document.Close();
+    WriteWhole(document, html);
     const std::size_t n = document.Decode(SIZE_MAX);
     Shown shown{std::u16string(document.Units()), {}};
     for (std::size_t i = 0; i < n; ++i) shown.colours.push_back(document.ColourAt(i));
@@ -79,9 +84,7 @@ TEST(StyledTextTest, DecodesOnlyAsFarAsAsked) {
     std::string html;
     for (int i = 0; i < 100000; ++i) html += "<span style=\"color:#2923BE \">a</span>";
     StyledText document;
-    document.Open();
-    document.Write(html);
-    document.Close();
+    WriteWhole(document, html);
     EXPECT_EQ(document.Decode(10), 10u);
     EXPECT_FALSE(document.FullyDecoded());
     EXPECT_EQ(document.Decode(SIZE_MAX), 100000u);
@@ -100,9 +103,7 @@ public:
 
 std::vector<std::u16string> Lines(const std::string& html, int width) {
     StyledText document;
-    document.Open();
-    document.Write(html);
-    document.Close();
+    WriteWhole(document, html);
     FixedWidths widths;
     LineLayout layout;
     layout.Reset(width);
@@ -129,9 +130,7 @@ TEST(LineLayoutTest, BreaksAtTheLastSpaceThatFitsOrElseAnywhere) {
 TEST(LineLayoutTest, LaysOutOnlyTheLinesAsked) {
     const std::string html(100000, 'w');
     StyledText document;
-    document.Open();
-    document.Write(html);
-    document.Close();
+    WriteWhole(document, html);
     FixedWidths widths;
     LineLayout layout;
     layout.Reset(280);
