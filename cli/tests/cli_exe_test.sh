@@ -24,7 +24,14 @@ printf '\224\071\374\066' >bad-gbk
 mkdir folder
 for _ in $(seq 40000); do printf 'a{b\344\270\255~\r\n'; done >large-utf8
 for _ in $(seq 40000); do printf 'a{b\326\320~\r\n'; done >large-gb18030
+printf '\357\273\277a\344\270\255\r\n' >utf8-marked
+printf '\377\376a\000\055\116\075\330\000\336' >utf16le
+printf '\376\377\000a\116\055\330\075\336\000' >utf16be
+printf '\204\061\225\063\326\320' >gb18030-marked
+printf '\377\376a\000\075\330' >bad-utf16
 perl -CO -e 'no warnings; print chr for 1 .. 0xD7FF, 0xE000 .. 0x10FFFF' >every-character
+
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE every-character; } >every-character-utf16
 
 failures=0
 # check NAME LOCALE STDIN [ARGS...]: both programs, the same way.
@@ -63,6 +70,13 @@ check large-input-utf8 C.UTF-8 large-utf8
 check large-input-gb18030 C.UTF-8 large-gb18030 --encoding gb18030
 check every-character C.UTF-8 every-character
 check every-character-html C.UTF-8 every-character --html
+check utf8-mark-dropped C.UTF-8 utf8-marked
+check utf16le C.UTF-8 utf16le
+check utf16be-as-gbk C.UTF-8 utf16be --encoding gbk
+check gb18030-mark-to-utf8 C.UTF-8 gb18030-marked
+check every-character-utf16 C.UTF-8 every-character-utf16
+check invalid-utf16 C.UTF-8 bad-utf16
+check chinese-gbk-lacks zh_CN.UTF-8 utf16le --encoding gbk
 check invalid-utf8 C.UTF-8 bad-utf8
 check nul-byte C.UTF-8 nul
 check invalid-gbk C.UTF-8 bad-gbk --encoding gbk

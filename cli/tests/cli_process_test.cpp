@@ -74,6 +74,26 @@ TEST_F(CliTest, PassesGbBytesThrough) {
     EXPECT_EQ(Run("--encoding=gbk", "{\xD6\xD0").out, "[color=#2923BE]{[/color][color=#84E16C]\xD6\xD0[/color]");
 }
 
+// What Notepad and PowerShell write: UTF-8 with a mark, UTF-16 with a mark
+// (both byte orders); and GB18030 with its mark. Each gives the markup of
+// the same text, the mark left out, in the encoding --encoding names.
+TEST_F(CliTest, MarkedInputGivesTheMarkupOfTheTextAlone) {
+    const std::string utf8 = "a\xE4\xB8\xAD\r\n", gb = "a\xD6\xD0\r\n";
+    const std::string inputs[] = {
+        "\xEF\xBB\xBF" + utf8,
+        std::string("\xFF\xFE" "a\0\x2D\x4E\r\0\n\0", 10),
+        std::string("\xFE\xFF\0a\x4E\x2D\0\r\0\n", 10),
+        "\x84\x31\x95\x33" + gb,
+    };
+    const std::string fromUtf8 = Run("", utf8).out, asGb = Run("--encoding gb18030", gb).out;
+    for (const std::string& input : inputs) {
+        const Result r = Run("", input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, fromUtf8);
+        EXPECT_EQ(Run("--encoding gbk", input).out, asGb);
+    }
+}
+
 TEST_F(CliTest, WritesPreviewHtml) {
     const Result r = Run("--html", "]\xF0\x9F\x98\x80");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -156,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"InvalidUtf8", "", "abc\xFF", 1, "bbcolour-cli: input is not valid UTF-8 at byte offset 3\n"},
         FailureCase{"NulByte", "", std::string("a\0", 2), 1, "bbcolour-cli: input holds a NUL byte at byte offset 1\n"},
+        FailureCase{"InvalidUtf16", "", std::string("\xFF\xFE" "a\0\x3D\xD8", 6), 1,
+                    "bbcolour-cli: input is not valid UTF-16 at byte offset 4\n"},
+        FailureCase{"CharacterGbkLacks", "--encoding gbk", "\xEF\xBB\xBF\xF0\x9F\x98\x80", 1,
+                    "bbcolour-cli: input holds a character that GBK lacks at byte offset 3\n"},
         FailureCase{"InvalidGbk", "--encoding gbk", "\x94\x39\xFC\x36", 1,
                     "bbcolour-cli: input is not valid GBK at byte offset 0\n"},
         FailureCase{"MissingFile", "/nonexistent/file", "", 1,
