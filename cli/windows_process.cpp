@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+
+#include "output_file.h"
 
 namespace bbcolour::cli {
 
@@ -28,6 +31,36 @@ std::wstring ToUtf16(const char* text) {
 }
 
 UINT consoleCodePage = 0;
+
+// errno for the Windows error of a failed call, in the words the Linux
+// program would use.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE: return EINVAL;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+        default: return EIO;
+    }
+}
+
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
 
 }  // namespace
 
@@ -58,6 +91,90 @@ std::FILE* OpenForReading(const char* utf8Path) {
         return nullptr;
     }
     return _wfopen(path.c_str(), L"rb");
+}
+
+
+// Paths go through the wide functions only, so that Unicode names work and,
+// with the manifest's longPathAware, names longer than MAX_PATH too.
+bool OutputFile::Open(const char* utf8Path) {
+    target_ = utf8Path;
+    const std::wstring target = ToUtf16(utf8Path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return false;
+    }
+    // A device (NUL, CON, COM1) or a pipe is written directly.
+    const HANDLE existing = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        direct_ = GetFileType(existing) != FILE_TYPE_DISK;
+        CloseHandle(existing);
+        if (direct_) {
+            stream_ = _wfopen(target.c_str(), L"wb");
+            return stream_ != nullptr;
+        }
+    }
+    const std::size_t slash = target_.find_last_of("\\/");
+    const std::size_t base = slash == std::string::npos ? (target_.size() > 1 && target_[1] == ':' ? 2 : 0) : slash + 1;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary_ = target_.substr(0, base) + "." + target_.substr(base) + ".bbcolour-" +
+                     std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+        file = CreateFileW(ToUtf16(temporary_.c_str()).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        temporary_.clear();
+        return false;
+    }
+    // Marked for deletion at once: if the process ends before the file is
+    // complete, for whatever reason, Windows removes the file as it closes
+    // the handle. The mark is taken off just before the file gets its name.
+    SetDeleteOnClose(file, true);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY | _O_WRONLY);
+    stream_ = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (!stream_) {
+        if (fd < 0) CloseHandle(file);
+        else _close(fd);
+        temporary_.clear();  // removed on close
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Commit() {
+    bool ok = std::fflush(stream_) == 0;
+    int error = errno;
+    if (ok && !direct_) {
+        const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)));
+        ok = FlushFileBuffers(file) && SetDeleteOnClose(file, false);
+        if (!ok) error = ErrnoOf(GetLastError());
+    }
+    if (std::fclose(stream_) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    stream_ = nullptr;
+    if (ok && !direct_) {
+        ok = MoveFileExW(ToUtf16(temporary_.c_str()).c_str(), ToUtf16(target_.c_str()).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (ok) temporary_.clear();
+        else error = ErrnoOf(GetLastError());
+    }
+    Discard();
+    errno = error;
+    return ok;
+}
+
+void OutputFile::Discard() {
+    if (stream_) std::fclose(stream_);  // a file still marked goes with its handle
+    stream_ = nullptr;
+    if (!temporary_.empty()) DeleteFileW(ToUtf16(temporary_.c_str()).c_str());
+    temporary_.clear();
 }
 
 }  // namespace bbcolour::cli

@@ -97,6 +97,50 @@ check chinese-folder zh_CN.UTF-8 empty folder
 check chinese-unicode-option zh_CN.UTF-8 empty --颜色
 check c-locale-is-english C empty --colour
 
+# --output: each program in a folder of its own that holds the same files
+# before; after, both folders must hold the same names and bytes.
+check_output() {
+  local name=$1 locale=$2 input=$3
+  shift 3
+  rm -rf L E
+  mkdir -p L/folder E/folder
+  printf old >L/kept
+  printf old >E/kept
+  (cd L && env -u LANGUAGE LC_ALL="$locale" "$linux" "$@" <"../$input" >../linux.out 2>../linux.err)
+  local linux_status=$?
+  (cd E && env -u LANGUAGE LC_ALL="$locale" "$wine" "$exe" "$@" <"../$input" >../exe.out 2>../exe.err)
+  local exe_status=$?
+  (cd L && ls -A && cat ./*) >>linux.out 2>/dev/null
+  (cd E && ls -A && cat ./*) >>exe.out 2>/dev/null
+  compare "$name" "$linux_status" "$exe_status"
+}
+check_output output-file C.UTF-8 utf8 -o '输出 😀.txt'
+check_output output-replaces-file C.UTF-8 gb18030 --html --encoding=gb18030 --output=kept
+check_output output-of-utf16 C.UTF-8 utf16le --output kept
+check_output output-kept-on-invalid-input C.UTF-8 bad-utf8 -o kept
+check_output output-in-missing-folder zh_CN.UTF-8 utf8 -o no-such-folder/out
+check_output output-is-a-folder C.UTF-8 utf8 -o folder
+
+# Killed while it reads, the Windows program leaves the file it replaces as
+# it was and nothing beside it: its new file goes with its handle.
+rm -rf E fifo && mkdir E && printf old >E/kept && mkfifo fifo
+(cd E && exec "$wine" "$exe" -o kept <../fifo >/dev/null 2>&1) &
+runner=$!
+exec 3>fifo
+printf ab >&3
+for _ in $(seq 300); do [ -n "$(ls -A E | grep -v '^kept$')" ] && break; sleep 0.1; done
+new_file=$(ls -A E | grep -v '^kept$')
+for process in $(pgrep -P "$runner"); do kill -9 "$process"; done
+wait "$runner" 2>/dev/null
+exec 3>&-
+for _ in $(seq 300); do [ "$(ls -A E)" = kept ] && break; sleep 0.1; done
+if [ -n "$new_file" ] && [ "$(ls -A E)" = kept ] && [ "$(cat E/kept)" = old ]; then
+  echo "ok    output-of-killed-run-left-alone"
+else
+  failures=$((failures + 1))
+  echo "FAIL  output-of-killed-run-left-alone: new file '$new_file'; after: $(ls -A E | tr '\n' ' ')"
+fi
+
 # LANGUAGE as gettext reads it: ignored in the C locale (but not in
 # C.UTF-8), else its first entry with a catalogue wins.
 for language in zh_CN en en:zh_CN C:zh_CN; do
