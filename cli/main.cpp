@@ -63,9 +63,14 @@ std::string Format(const char* format, Arguments... arguments) {
     return out;
 }
 
-// UTF-8 text to standard output or standard error.
+// UTF-8 text to standard output or standard error (on Windows, to a
+// console as characters).
 void Print(std::FILE* stream, std::string_view text) {
+#ifdef _WIN32
+    bbcolour::cli::Print(stream, text);
+#else
     std::fwrite(text.data(), 1, text.size(), stream);
+#endif
 }
 
 int UsageError(const std::string& problem) {
@@ -183,11 +188,20 @@ int Run(int argc, char** argv) {
     std::string input;
     const bool fromStdin = !options.file || std::string_view(options.file) == "-";
 #ifdef _WIN32
+    // A console gives characters: read as UTF-16, marked as such.
+    const bool fromConsole = fromStdin && bbcolour::cli::IsConsole(stdin);
+    if (fromConsole && bbcolour::cli::ConsoleOfItsOwn()) {
+        // Started from Explorer: nobody will type into this window.
+        Print(stdout, std::string(_("bbcolour-cli is a command-line program: run it in cmd or PowerShell.\n\n")) +
+                          _(kUsage) + _(kHelp));
+        return 0;
+    }
     std::FILE* in = fromStdin ? stdin : bbcolour::cli::OpenForReading(options.file);
+    if (!in || !(fromConsole ? bbcolour::cli::ReadConsoleText(input) : ReadAll(in, input))) {
 #else
     std::FILE* in = fromStdin ? stdin : std::fopen(options.file, "rb");
-#endif
     if (!in || !ReadAll(in, input)) {
+#endif
         Print(stderr, Format(_("bbcolour-cli: cannot read '%s': %s\n"), fromStdin ? _("standard input") : options.file,
                              bbcolour::i18n::ErrorText(errno)));
         return 1;
@@ -206,6 +220,16 @@ int Run(int argc, char** argv) {
                                  bbcolour::i18n::ErrorText(errno)));
             return 1;
         }
+#ifdef _WIN32
+    } else if (bbcolour::cli::IsConsole(stdout)) {
+        // Characters to a console, whatever the encoding of the bytes.
+        if (!WriteColoured(prepared.text, options, [](std::string_view code) {
+                return bbcolour::cli::WriteToConsole(stdout, bbcolour::charset::Gb18030ToUtf16(code));
+            })) {
+            Print(stderr, Format(_("bbcolour-cli: cannot write output: %s\n"), bbcolour::i18n::ErrorText(errno)));
+            return 1;
+        }
+#endif
     } else if (!WriteBytes(prepared.text, options, stdout) || std::fflush(stdout) != 0) {
         Print(stderr, Format(_("bbcolour-cli: cannot write output: %s\n"), bbcolour::i18n::ErrorText(errno)));
         return 1;
@@ -233,7 +257,16 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<char*> pointers;
     for (std::string& arg : args) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-    return Main(argc, pointers.data());
+    const int status = Main(argc, pointers.data());
+    // A console of its own (started from Explorer, or a file dropped on the
+    // program) closes as the program ends: what it shows, the usage or an
+    // error, could not be read. It stays until a key is pressed.
+    std::FILE* shown = bbcolour::cli::IsConsole(stdout) ? stdout : bbcolour::cli::IsConsole(stderr) ? stderr : nullptr;
+    if (shown && bbcolour::cli::ConsoleOfItsOwn()) {
+        Print(shown, _("\nPress any key to close this window.\n"));
+        bbcolour::cli::WaitForKey();
+    }
+    return status;
 }
 #else
 int main(int argc, char** argv) { return Main(argc, argv); }

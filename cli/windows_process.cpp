@@ -4,8 +4,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "output_file.h"
@@ -29,8 +31,6 @@ std::wstring ToUtf16(const char* text) {
     out.pop_back();
     return out;
 }
-
-UINT consoleCodePage = 0;
 
 // errno for the Windows error of a failed call, in the words the Linux
 // program would use.
@@ -74,13 +74,97 @@ void PrepareStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    // The console's code page belongs to the console, not to this process:
-    // it is set back when the program ends.
+}
+
+namespace {
+
+HANDLE HandleOf(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
+
+}  // namespace
+
+bool IsConsole(std::FILE* stream) {
     DWORD mode;
-    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
-                         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
-    if (console && (consoleCodePage = GetConsoleOutputCP()) != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-        std::atexit([] { SetConsoleOutputCP(consoleCodePage); });
+    return GetConsoleMode(HandleOf(stream), &mode);
+}
+
+// WriteConsoleW's buffer comes from a heap of 64 KB shared by the process
+// ("WriteConsole", Microsoft Learn): the text goes in pieces of at most
+// 8,192 units (16 KB), each ending between two characters, never between
+// the halves of a surrogate pair.
+std::size_t ConsolePiece(std::u16string_view text, std::size_t most) {
+    std::size_t n = std::min(text.size(), most);
+    if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) n += n > 1 ? -1 : 1;
+    return n;
+}
+
+bool WriteToConsole(std::FILE* stream, std::u16string_view text) {
+    const HANDLE console = HandleOf(stream);
+    while (!text.empty()) {
+        const std::size_t n = ConsolePiece(text, 8192);
+        DWORD written = 0;
+        if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(n), &written, nullptr) || written == 0) {
+            errno = ErrnoOf(GetLastError());
+            return false;
+        }
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+void Print(std::FILE* stream, std::string_view utf8) {
+    if (!IsConsole(stream)) {
+        std::fwrite(utf8.data(), 1, utf8.size(), stream);
+        return;
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::u16string text(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                        reinterpret_cast<wchar_t*>(text.data()), n);
+    WriteToConsole(stream, text);
+}
+
+// Cooked console input comes a line at a time, with CR LF. Ctrl+Z ends the
+// input where it is typed, as in the C runtime's text mode ("CTRL+Z is
+// interpreted as an end-of-file character on input": Translation Mode
+// Constants, Microsoft Learn); the rest of its line is dropped.
+bool ReadConsoleText(std::string& utf16le) {
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    utf16le = "\xFF\xFE";
+    wchar_t buffer[4096];
+    while (true) {
+        DWORD n = 0;
+        if (!ReadConsoleW(console, buffer, std::size(buffer), &n, nullptr)) {
+            errno = ErrnoOf(GetLastError());
+            return false;
+        }
+        const std::wstring_view line(buffer, n);
+        const std::size_t end = std::min(line.find(L'\x1A'), line.size());
+        for (const wchar_t unit : line.substr(0, end))
+            utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        if (n == 0 || end < line.size()) return true;
+    }
+}
+
+// A console that Windows made for this program lists it alone
+// (GetConsoleProcessList, Microsoft Learn); one opened by cmd or PowerShell
+// lists the shell too.
+bool ConsoleOfItsOwn() {
+    DWORD processes[2];
+    return IsConsole(stdin) && GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(console);
+    INPUT_RECORD record;
+    DWORD n;
+    while (ReadConsoleInputW(console, &record, 1, &n) && n == 1) {
+        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU && key != VK_CAPITAL && key != VK_NUMLOCK &&
+            key != VK_LWIN && key != VK_RWIN)
+            return;
+    }
 }
 
 std::FILE* OpenForReading(const char* utf8Path) {
