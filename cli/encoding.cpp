@@ -80,20 +80,14 @@ Decoded DecodeUtf16(std::string_view body, bool bigEndian, std::string& utf8) {
     return {at};
 }
 
-// Byte-oriented input: valid up to the first bad sequence or NUL, whichever
+// GB18030 or GBK: valid up to the first bad sequence or NUL, whichever
 // comes first.
 Decoded DecodeBytes(std::string_view body, Source source) {
     const std::size_t nul = std::min(body.find('\0'), body.size());
     const std::string_view checked = body.substr(0, nul);
-    const std::optional<std::size_t> bad =
-        source == Source::Utf8      ? charset::FirstInvalidUtf8(checked)
-        : source == Source::Gb18030 ? charset::FirstInvalidByte(checked, charset::LegacyCharset::Gb18030)
-                                    : charset::FirstInvalidByte(checked, charset::LegacyCharset::Gbk);
-    if (bad) {
-        return {*bad, source == Source::Utf8      ? N_("is not valid UTF-8")
-                      : source == Source::Gb18030 ? N_("is not valid GB18030")
-                                                  : N_("is not valid GBK")};
-    }
+    const std::optional<std::size_t> bad = charset::FirstInvalidByte(
+        checked, source == Source::Gb18030 ? charset::LegacyCharset::Gb18030 : charset::LegacyCharset::Gbk);
+    if (bad) return {*bad, source == Source::Gb18030 ? N_("is not valid GB18030") : N_("is not valid GBK")};
     if (nul < body.size()) return {nul, N_("holds a NUL byte")};
     return {nul};
 }
@@ -139,18 +133,32 @@ Prepared PrepareInput(std::string input, Encoding encoding) {
 
     Prepared prepared;
     Decoded decoded;
+    const bool gbkCheck = encoding == Encoding::Gbk && source != Source::Gbk;
     if (source == Source::Utf16Le || source == Source::Utf16Be) {
         std::string utf8;
         decoded = DecodeUtf16(body, source == Source::Utf16Be, utf8);
         charset::AppendUtf8AsGb18030(utf8, prepared.text);
+    } else if (source == Source::Utf8) {
+        // One pass checks and converts; only on a problem, and only when the
+        // characters before it still matter, is that prefix converted again.
+        const std::size_t nul = std::min(body.find('\0'), body.size());
+        if (const auto bad = charset::AppendUtf8AsGb18030(body.substr(0, nul), prepared.text)) {
+            decoded = {*bad, N_("is not valid UTF-8")};
+        } else {
+            decoded = {nul, nul < body.size() ? N_("holds a NUL byte") : nullptr};
+        }
+        if (decoded.what && gbkCheck) {
+            prepared.text.clear();
+            charset::AppendUtf8AsGb18030(body.substr(0, decoded.end), prepared.text);
+        }
     } else {
         decoded = DecodeBytes(body, source);
-        if (source == Source::Utf8) {
-            charset::AppendUtf8AsGb18030(body.substr(0, decoded.end), prepared.text);
-        } else if (decoded.what) {
+        if (decoded.what) {
             prepared.text = body.substr(0, decoded.end);
         } else {
-            input.erase(0, markLength);  // the text as given, without a copy
+            // The text as given, without a copy (`body` is not used after this:
+            // the GBK check below reads a GB18030 input's offsets from the text).
+            input.erase(0, markLength);
             prepared.text = std::move(input);
         }
     }
@@ -159,7 +167,7 @@ Prepared PrepareInput(std::string input, Encoding encoding) {
 
     // GBK output from an input that is not GBK: the first character that GBK
     // lacks comes before any problem of the decoding.
-    if (encoding == Encoding::Gbk && source != Source::Gbk) {
+    if (gbkCheck) {
         if (const auto lacking = charset::FirstInvalidByte(prepared.text, charset::LegacyCharset::Gbk)) {
             const std::size_t offset =
                 source == Source::Gb18030

@@ -191,9 +191,12 @@ int Run(int argc, char** argv) {
     // A console gives characters: read as UTF-16, marked as such.
     const bool fromConsole = fromStdin && bbcolour::cli::IsConsole(stdin);
     if (fromConsole && bbcolour::cli::ConsoleOfItsOwn()) {
-        // Started from Explorer: nobody will type into this window.
+        // Started from Explorer: nobody will type into this window, which
+        // closes as the program ends. It shows how to use the program and
+        // stays until a key is pressed, so that this can be read.
         Print(stdout, std::string(_("bbcolour-cli is a command-line program: run it in cmd or PowerShell.\n\n")) +
-                          _(kUsage) + _(kHelp));
+                          _(kUsage) + _(kHelp) + _("\nPress any key to close this window.\n"));
+        bbcolour::cli::WaitForKey();
         return 0;
     }
     std::FILE* in = fromStdin ? stdin : bbcolour::cli::OpenForReading(options.file);
@@ -257,16 +260,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<char*> pointers;
     for (std::string& arg : args) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-    const int status = Main(argc, pointers.data());
-    // A console of its own (started from Explorer, or a file dropped on the
-    // program) closes as the program ends: what it shows, the usage or an
-    // error, could not be read. It stays until a key is pressed.
-    std::FILE* shown = bbcolour::cli::IsConsole(stdout) ? stdout : bbcolour::cli::IsConsole(stderr) ? stderr : nullptr;
-    if (shown && bbcolour::cli::ConsoleOfItsOwn()) {
-        Print(shown, _("\nPress any key to close this window.\n"));
-        bbcolour::cli::WaitForKey();
-    }
-    return status;
+    return Main(argc, pointers.data());
 }
 #else
 int main(int argc, char** argv) { return Main(argc, argv); }

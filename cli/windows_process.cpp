@@ -137,11 +137,17 @@ bool ReadConsoleText(std::string& utf16le) {
             errno = ErrnoOf(GetLastError());
             return false;
         }
+        // Nothing read: Ctrl+C or Ctrl+Break, whose handler is ending the
+        // process in another thread. Nothing of what was typed may be used.
+        if (n == 0) {
+            errno = EINTR;
+            return false;
+        }
         const std::wstring_view line(buffer, n);
         const std::size_t end = std::min(line.find(L'\x1A'), line.size());
         for (const wchar_t unit : line.substr(0, end))
             utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-        if (n == 0 || end < line.size()) return true;
+        if (end < line.size()) return true;
     }
 }
 

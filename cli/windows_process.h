@@ -34,7 +34,8 @@ void Print(std::FILE* stream, std::string_view utf8);
 
 // What is typed into the console on standard input, up to a Ctrl+Z, as
 // UTF-16LE bytes after their byte-order mark (FF FE): typed characters
-// arrive whole, whatever the console's code page. False with errno set.
+// arrive whole, whatever the console's code page. False with errno set, and
+// EINTR after Ctrl+C.
 bool ReadConsoleText(std::string& utf16le);
 
 // Whether standard input is a console that no other process shares: one

@@ -23,11 +23,11 @@ wait_for() {  # wait_for COMMAND: up to 60 s
 }
 # in_console KEYS COMMAND: COMMAND (a shell command) in a console whose
 # keyboard is what the function KEYS prints; the console's screen is left
-# in the file screen. Ctrl+Z reaches the console as it does on Windows only
-# when the terminal does not turn it into a stop signal (stty susp undef).
+# in the file screen. Ctrl+Z and Ctrl+C reach the console as keys, as on
+# Windows, only when the terminal does not turn them into signals (stty).
 in_console() {
   : >screen
-  "$1" | timeout 120 script -qc "stty susp undef; $2; echo END-OF-RUN" /dev/null >screen
+  "$1" | timeout 120 script -qc "stty susp undef intr undef; $2; echo END-OF-RUN" /dev/null >screen
 }
 run_ends() { wait_for "grep -q END-OF-RUN screen"; }
 # What the screen shows, without the terminal's control sequences and line ends.
@@ -58,6 +58,18 @@ type_text() {
 in_console type_text "\"$wine\" cmd /c 'chcp 437 >nul & bbcolour-cli.exe -o typed.txt'"
 printf '\344\270\255\346\226\207\360\237\230\200\r\nab' | "$linux" >typed-expected.txt
 check console-typed-input-arrives-whole cmp -s typed.txt typed-expected.txt
+
+# Ctrl+C while typing: nothing typed is used and no file is written. (Wine
+# lets ReadConsoleW return nothing and the program go on, where Windows'
+# default handler ends it: "CTRL+C and CTRL+BREAK Signals", Microsoft Learn.)
+interrupt() {
+  wait_for "ls -A | grep -q '^\.cancelled'"
+  printf 'ab\r\003'
+  run_ends
+}
+in_console interrupt "\"$wine\" cmd /c 'bbcolour-cli.exe -o cancelled.txt & echo status %errorlevel%'"
+check console-ctrl-c-writes-nothing test -z "$(ls -A | grep cancelled)"
+check console-ctrl-c-fails shows "status 1"
 
 # Started on a console of its own, as from Explorer: the usage, and the
 # window stays until a key is pressed.
