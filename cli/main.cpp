@@ -41,7 +41,8 @@ constexpr const char* kHelp = N_(
     "\n"
     "A byte-order mark at the start of the input names its encoding, whatever\n"
     "--encoding says, and is left out: UTF-8, UTF-16 (Notepad's \"Unicode\",\n"
-    "PowerShell 5.1's \">\") or GB18030. The output is in --encoding's.\n"
+    "PowerShell 5.1's \">\") or GB18030. The output is always in the encoding\n"
+    "that --encoding names.\n"
     "\n"
     "Exit status: 0 on success, 1 for unreadable or invalid input or output\n"
     "that cannot be written, 2 for bad usage.\n");
