@@ -103,18 +103,21 @@ check_output() {
   local name=$1 locale=$2 input=$3
   shift 3
   rm -rf L E
-  mkdir -p L/folder E/folder
+  mkdir -p "L/folder/$long" "E/folder/$long"
   printf old >L/kept
   printf old >E/kept
   (cd L && env -u LANGUAGE LC_ALL="$locale" "$linux" "$@" <"../$input" >../linux.out 2>../linux.err)
   local linux_status=$?
   (cd E && env -u LANGUAGE LC_ALL="$locale" "$wine" "$exe" "$@" <"../$input" >../exe.out 2>../exe.err)
   local exe_status=$?
-  (cd L && ls -A && cat ./*) >>linux.out 2>/dev/null
-  (cd E && ls -A && cat ./*) >>exe.out 2>/dev/null
+  (cd L && find . | sort && find . -type f -print0 | sort -z | xargs -0 cat) >>linux.out
+  (cd E && find . | sort && find . -type f -print0 | sort -z | xargs -0 cat) >>exe.out
   compare "$name" "$linux_status" "$exe_status"
 }
+# A folder path far beyond Windows' old limit of 260 characters.
+long=$(printf 'a-folder-with-a-rather-long-name-%02d/' $(seq 12))
 check_output output-file C.UTF-8 utf8 -o '输出 😀.txt'
+check_output output-long-path C.UTF-8 utf8 -o "folder/$long/输出 😀.txt"
 check_output output-replaces-file C.UTF-8 gb18030 --html --encoding=gb18030 --output=kept
 check_output output-of-utf16 C.UTF-8 utf16le --output kept
 check_output output-kept-on-invalid-input C.UTF-8 bad-utf8 -o kept
