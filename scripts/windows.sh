@@ -49,7 +49,7 @@ packages=(
 installed fonts-noto-cjk || packages+=(fonts-wqy-zenhei)
 window=false
 [ -f desktop/win32/CMakeLists.txt ] && window=true
-$window && packages+=(icoutils)  # the window's icon, from its PNG
+$window && packages+=(librsvg2-bin icoutils)  # the window's icon: drawn from its SVG at each size, packed
 if $test; then
   # the test programs (GoogleTest's sources), and the Linux bbcolour-cli
   # that the Windows programs are compared with, in the zh_CN locale too

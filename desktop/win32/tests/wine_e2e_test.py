@@ -63,10 +63,11 @@ def expected_after(changes):
 
 
 class Session(e2e_test.Session):
-    """The Linux tests' X server and openbox, with a Wine prefix of its own."""
+    """The Linux tests' X server and openbox, with a Wine prefix of its own,
+    at `dpi` (Windows' display scale: 96 is 100 %)."""
 
-    def __init__(self):
-        super().__init__(window_manager=True)
+    def __init__(self, dpi=96, screen=SCREEN):
+        super().__init__(window_manager=True, screen="%dx%d" % screen)
         home = os.path.join(self.tmp, "home")
         os.mkdir(home)
         # A prefix and HOME of the test's own; no menu entries written
@@ -81,6 +82,10 @@ class Session(e2e_test.Session):
         # rectangle, and its outer size can be measured.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/d", "N", "/f"],
                        env=self.env, capture_output=True, timeout=120, check=True)
+        if dpi != 96:
+            # Wine reads the scale at each program's start from here.
+            subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                            "/d", str(dpi), "/f"], env=self.env, capture_output=True, timeout=120, check=True)
 
     def geometry(self, window):
         """(x, y, width, height) of `window` on the screen."""
@@ -95,8 +100,10 @@ class Session(e2e_test.Session):
 
 
 class WineE2E(unittest.TestCase):
+    DPI, SCREEN = 96, SCREEN
+
     def setUp(self):
-        self.s = Session()
+        self.s = Session(self.DPI, self.SCREEN)
         self.addCleanup(self.s.close)
         self.app = self.s.spawn(["wine", BBCOLOUR_EXE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = wait_for(lambda: self.s.windows(TITLE), "the main window")[0]
@@ -278,10 +285,46 @@ class WineE2E(unittest.TestCase):
         self.assertIsNone(second.poll(), "the second program runs on")
         self.assertIsNone(self.app.poll())
 
+    def test_CtrlASelectsAllInBothBoxes(self):
+        self.type("abc")
+        self.s.x("xdotool", "key", "ctrl+a", check=True)
+        self.type("x")  # replaces the whole input: one change more
+        self.s.x("xdotool", "key", "Tab", "ctrl+a", check=True)
+        self.type("q")
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == "q" and "q", "the code box replaced by q",
+                                  seen=self.s.clipboard), "q")
+        self.close_boxes()
+        wait_for(lambda: self.s.x("xdotool", "getactivewindow").strip() == self.window, "the window active again")
+        self.s.x("xdotool", "key", "shift+Tab", check=True)  # back in the input box: "x" alone
+        self.type("y")
+        expected = expected_after(["a", "ab", "abc", "x", "xy"])
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of xy",
+                                  seen=self.s.clipboard), expected)
+
     def test_AltF4ExitsWithZero(self):
         self.type("bye")
         self.s.x("xdotool", "key", "alt+F4", check=True)
         self.assertEqual(self.app.wait(timeout=TIMEOUT), 0)
+
+
+class WineE2EAt192Dpi(WineE2E):
+    """At 200 % the window is twice its 96-DPI size, still centred, and
+    works as at 100 % (the rectangles and fonts of every control at 96, 144
+    and 192 DPI are held in win32_window_tests)."""
+    DPI, SCREEN = 192, (1600, 1200)
+
+    def test_WindowIsScaledCentredAndWorks(self):
+        x, y, width, height = self.s.geometry(self.window)
+        self.assertEqual((width, height), (2 * OUTER[0], 2 * OUTER[1]))
+        self.assertEqual((x, y), ((self.SCREEN[0] - width) // 2, (self.SCREEN[1] - height) // 2))
+        if os.environ.get("BBCOLOUR_SHOT"):  # a picture to look at, when asked for
+            self.s.x("import", "-window", "root", os.environ["BBCOLOUR_SHOT"], check=True)
+        self.type("ab")
+        expected = expected_after(["a", "ab"])
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of ab"), expected)
 
 
 if __name__ == "__main__":
