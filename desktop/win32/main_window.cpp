@@ -81,10 +81,15 @@ MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
     if (!hwnd_) throw std::runtime_error("cannot create the main window");
 
     inputGroup_ = AddControl(L"BUTTON", layout::kInputCaption, kGroupStyle, 0, hwnd_, layout::kInputGroup, 0);
+    HWND inputName = AddControl(L"STATIC", layout::kInputCaption, WS_CHILD, 0, inputGroup_, {0, 0, 0, 0}, 0);
     input_ = AddControl(L"EDIT", "", kEditStyle, WS_EX_CLIENTEDGE, inputGroup_, layout::kInputBox, kInputId);
+    SetWindowPos(input_, inputName, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // behind its name
     codeGroup_ = AddControl(L"BUTTON", layout::kCodeCaption, kGroupStyle, 0, hwnd_, layout::kCodeGroup, 0);
     code_ = AddControl(L"EDIT", "", kEditStyle, WS_EX_CLIENTEDGE, hwnd_, layout::kCodeBox, kCodeId);
-    hotkeyLabel_ = AddControl(L"STATIC", "", WS_CHILD, 0, hwnd_, layout::kHotkeyLabel, 0);
+    // Windows names an edit box after the label just before it in z-order
+    // (group boxes are skipped): 标签1, never seen, carries the code box's
+    // name, and a label as hidden inside 分组框1 the input box's.
+    hotkeyLabel_ = AddControl(L"STATIC", layout::kCodeCaption, WS_CHILD, 0, hwnd_, layout::kHotkeyLabel, 0);
     previewGroup_ = AddControl(L"BUTTON", layout::kPreviewCaption, kGroupStyle, 0, hwnd_, layout::kPreviewGroup, 0);
     browser_ = std::make_unique<win32::PreviewView>(previewGroup_, instance, win32::Scale(layout::kPreview, dpi_),
                                                     font_);

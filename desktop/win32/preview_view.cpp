@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "win32/dpi.h"
+#include "win32/preview_accessible.h"
 
 namespace bbcolour::desktop::win32 {
 
@@ -214,6 +215,7 @@ LRESULT PreviewView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers every pixel
+        case WM_GETOBJECT: return AnswerPreviewGetObject(hwnd_, wParam, lParam);
         case WM_SIZE:
             layout_.Reset(LOWORD(lParam) - 2 * kMargin);
             InvalidateRect(hwnd_, nullptr, FALSE);

@@ -23,6 +23,7 @@ from e2e_test import CONFIRM_TITLE, TIMEOUT, TITLE, wait_for  # noqa: E402
 
 BBCOLOUR_EXE = os.environ.get("BBCOLOUR_EXE", "bbcolour.exe")
 BBCOLOUR_CLI = os.environ.get("BBCOLOUR_CLI", "bbcolour-cli")
+BBCOLOUR_PROBE = os.environ.get("BBCOLOUR_PROBE", "win32_probe.exe")
 SCREEN = (1280, 1024)
 OUTER = (336, 516)
 TAG = re.compile(r"\[color=#([0-9A-F]{6})\](.*?)\[/color\]", re.S)
@@ -302,6 +303,27 @@ class WineE2E(unittest.TestCase):
         self.press_f2(1)
         self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of xy",
                                   seen=self.s.clipboard), expected)
+
+    def probe(self, *args):
+        """win32_probe.exe's answer, or None when it failed."""
+        r = subprocess.run(["wine", BBCOLOUR_PROBE, *args], env=self.s.env, capture_output=True, timeout=TIMEOUT)
+        return r.stdout.decode() if r.returncode == 0 else None
+
+    def test_ScreenReaderNamesTheBoxesAndReadsThePreview(self):
+        # What a screen reader asks (AccessibleObjectFromWindow, OBJID_CLIENT)
+        # from another process: both boxes by their captions, the preview as
+        # a read-only document whose value is the text it shows.
+        self.type("ab  c")
+
+        def names():
+            lines = (self.probe("names") or "").splitlines()
+            found = {line.split("\t")[0]: line.split("\t")[1:] for line in lines}
+            return found if found.get("preview", [None])[-1] == "ab c" else None
+
+        found = wait_for(names, "the preview's value to be the text it shows (spaces collapsed)")
+        self.assertEqual(found["input"], ["请输入想要的文字"])
+        self.assertEqual(found["code"], ["代码区"])
+        self.assertEqual(found["preview"], ["预览区", "15", "readonly", "ab c"])  # ROLE_SYSTEM_DOCUMENT
 
     def test_AltF4ExitsWithZero(self):
         self.type("bye")
