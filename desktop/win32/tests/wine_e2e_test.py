@@ -65,16 +65,16 @@ def expected_after(changes):
 
 class Session(e2e_test.Session):
     """The Linux tests' X server and openbox, with a Wine prefix of its own,
-    at `dpi` (Windows' display scale: 96 is 100 %)."""
+    at `dpi` (Windows' display scale: 96 is 100 %), in the locale `lang`."""
 
-    def __init__(self, dpi=96, screen=SCREEN):
+    def __init__(self, dpi=96, screen=SCREEN, lang="zh_CN.UTF-8"):
         super().__init__(window_manager=True, screen="%dx%d" % screen)
         home = os.path.join(self.tmp, "home")
         os.mkdir(home)
         # A prefix and HOME of the test's own; no menu entries written
         # anywhere; zh_CN so that captions and buttons show Chinese.
         self.env.update({"HOME": home, "WINEPREFIX": os.path.join(self.tmp, "prefix"),
-                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "WINEDEBUG": "-all", "LANG": "zh_CN.UTF-8"})
+                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "WINEDEBUG": "-all", "LANG": lang})
         # Wine's .NET and HTML engines are not in Debian: their installers are skipped.
         subprocess.run(["wineboot", "-i"], env=dict(self.env, WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="),
                        capture_output=True, timeout=180, check=True)
@@ -101,10 +101,10 @@ class Session(e2e_test.Session):
 
 
 class WineE2E(unittest.TestCase):
-    DPI, SCREEN = 96, SCREEN
+    DPI, SCREEN, LANG = 96, SCREEN, "zh_CN.UTF-8"
 
     def setUp(self):
-        self.s = Session(self.DPI, self.SCREEN)
+        self.s = Session(self.DPI, self.SCREEN, self.LANG)
         self.addCleanup(self.s.close)
         self.app = self.s.spawn(["wine", BBCOLOUR_EXE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = wait_for(lambda: self.s.windows(TITLE), "the main window")[0]
@@ -329,6 +329,37 @@ class WineE2E(unittest.TestCase):
         self.type("bye")
         self.s.x("xdotool", "key", "alt+F4", check=True)
         self.assertEqual(self.app.wait(timeout=TIMEOUT), 0)
+
+
+class WineE2EInEnglish(WineE2E):
+    """In an English Windows (ANSI code page 1252), where the system would
+    label a copy with the writer's own locale."""
+    LANG = "C.UTF-8"
+
+    def test_F2WaitsForAHeldClipboardAndLabelsTheCopyChinese(self):
+        text = "彩色"
+        expected = cli_markup(text)
+        for attempt in range(3):  # a paste that never reached the box is pasted again
+            self.paste(text)
+            try:
+                wait_for(lambda: (self.probe("names") or "").rstrip("\n").endswith("\t" + text), "the paste", timeout=10)
+                break
+            except AssertionError:
+                pass
+        # Another program holds the clipboard open for a moment: the copy
+        # waits for it, then lands, and only then is confirmed.
+        holder = self.s.spawn(["wine", BBCOLOUR_PROBE, "hold", "700"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        self.focus(self.window)
+        self.press_f2(1)
+        self.assertEqual(holder.wait(timeout=TIMEOUT), 0)
+        self.assertEqual(self.s.clipboard(), expected)
+        # A reader that asks for CF_TEXT gets GBK, by the copy's CF_LOCALE
+        # (0804, Chinese PRC), though both programs run in Windows-1252.
+        r = subprocess.run(["wine", BBCOLOUR_PROBE, "clipboard"], env=self.s.env, capture_output=True,
+                           timeout=TIMEOUT, check=True)
+        self.assertEqual(r.stdout.decode().split(), ["locale", "0804", "text", expected.encode("gbk").hex().upper()])
 
 
 class WineE2EAt192Dpi(WineE2E):
