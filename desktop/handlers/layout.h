@@ -27,5 +27,7 @@ inline constexpr char kInputCaption[] = "请输入想要的文字";  // 分组�
 inline constexpr char kCodeCaption[] = "代码区";             // 分组框2, and 编辑框2's name
 inline constexpr char kPreviewCaption[] = "预览区";          // 分组框3, and the preview's name
 inline constexpr char kCreditText[] = "bbcolour 出品";       // 标签2
+// The caption of a message box shown without one.
+inline constexpr char kMessageCaption[] = "信息：";
 
 }  // namespace bbcolour::desktop::layout

@@ -8,6 +8,7 @@
 #include "handlers/handlers.h"
 #include "win32/dpi.h"
 #include "win32/services.h"
+#include "win32/utf8_literal.h"
 #include "win32/wide_text.h"
 
 namespace bbcolour::desktop {
@@ -24,13 +25,6 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIP
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE | ES_WANTRETURN |
                              ES_AUTOVSCROLL;
 constexpr DWORD kGroupStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX;
-
-std::wstring Wide(const char* utf8) {
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), static_cast<int>(wide.size()));
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
@@ -75,7 +69,7 @@ MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
     // Centred at the system DPI; a window that opens on a monitor of another
     // DPI is sized again for that one below.
     const int width = win32::Scale(layout::kOuterWidth, dpi_), height = win32::Scale(layout::kOuterHeight, dpi_);
-    hwnd_ = CreateWindowExW(0, kClassName, Wide(layout::kWindowTitle).c_str(), kWindowStyle,
+    hwnd_ = CreateWindowExW(0, kClassName, win32::WideLiteral(layout::kWindowTitle).c_str(), kWindowStyle,
                             (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
                             width, height, nullptr, nullptr, instance, this);
     if (!hwnd_) throw std::runtime_error("cannot create the main window");
@@ -153,7 +147,7 @@ MainWindow::~MainWindow() {
 HWND MainWindow::AddControl(const wchar_t* className, const char* caption, DWORD style, DWORD exStyle,
                             HWND parent, const layout::Rect& rect, int id) {
     const RECT bounds = win32::Scale(rect, dpi_);
-    HWND control = CreateWindowExW(exStyle, className, Wide(caption).c_str(), style, bounds.left, bounds.top,
+    HWND control = CreateWindowExW(exStyle, className, win32::WideLiteral(caption).c_str(), style, bounds.left, bounds.top,
                                    bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (!control) throw std::runtime_error("cannot create a control of the main window");

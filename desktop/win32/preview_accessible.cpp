@@ -6,6 +6,7 @@
 
 #include "handlers/layout.h"
 #include "win32/preview_view.h"
+#include "win32/utf8_literal.h"
 
 // Under Wine the name, role, state and value reach another process through
 // AccessibleObjectFromWindow as they do on Windows. What a screen reader
@@ -18,14 +19,6 @@ namespace bbcolour::desktop::win32 {
 namespace {
 
 BSTR Bstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
-
-std::wstring Name() {
-    const char* utf8 = layout::kPreviewCaption;
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), static_cast<int>(wide.size()));
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -69,7 +62,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (!IsSelf(child)) return standard_->get_accName(child, name);
         if (!name) return E_POINTER;
-        *name = Bstr(Name());
+        *name = Bstr(WideLiteral(layout::kPreviewCaption));
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "handlers/layout.h"
+#include "win32/utf8_literal.h"
 #include "win32/wide_text.h"
 
 namespace bbcolour::desktop::win32 {
@@ -66,9 +68,10 @@ bool CopyTextToClipboard(HWND owner, const Text& text) {
 
 int ShowMessageBox(const Text& text, int flags, const Text& caption) {
     const std::u16string body = TextToUtf16(text);
-    const std::u16string title = caption.empty() ? std::u16string(u"信息：") : TextToUtf16(caption);
+    const std::wstring title =
+        caption.empty() ? WideLiteral(layout::kMessageCaption) : std::wstring(Wide(TextToUtf16(caption)));
     const UINT icon = static_cast<UINT>(flags) & MB_ICONMASK;
-    return MessageBoxW(nullptr, Wide(body), Wide(title), MB_OK | icon | MB_TASKMODAL);
+    return MessageBoxW(nullptr, Wide(body), title.c_str(), MB_OK | icon | MB_TASKMODAL);
 }
 
 void DeliverPendingInput() {
