@@ -3,6 +3,8 @@
 //   win32_probe names      the MSAA name of each box and the preview's role,
 //                          read-only state and value, one per line:
 //                          input|code|preview TAB name [TAB role TAB readonly TAB value]
+//   win32_probe widths     how wide the input box draws its text but the last
+//                          character, and how wide DEFAULT_GUI_FONT draws it here
 //   win32_probe clipboard  the clipboard's CF_LOCALE and its CF_TEXT bytes in hex
 //   win32_probe hold MS    opens the clipboard, says "held", keeps it MS ms
 #include <oleacc.h>
@@ -85,6 +87,28 @@ int Names() {
     return 0;
 }
 
+// WM_GETFONT does not cross processes in Wine 8; EM_POSFROMCHAR does.
+int Widths() {
+    Found found{FindWindowW(L"bbcolourMainWindow", nullptr)};
+    if (!found.main) return 1;
+    EnumChildWindows(found.main, &Visit, reinterpret_cast<LPARAM>(&found));
+    wchar_t text[256] = {};
+    // WM_GETTEXT itself: GetWindowText reads no control of another process.
+    const int length = static_cast<int>(SendMessageW(found.input, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text)));
+    if (length < 2) return 1;
+    const LRESULT first = SendMessageW(found.input, EM_POSFROMCHAR, 0, 0);
+    const LRESULT last = SendMessageW(found.input, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE stock{};
+    GetTextExtentPoint32W(screen, text, length - 1, &stock);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    Write("box " + std::to_string(static_cast<short>(LOWORD(last)) - static_cast<short>(LOWORD(first))) + "\nstock " +
+          std::to_string(stock.cx) + "\n");
+    return 0;
+}
+
 int Clipboard() {
     if (!OpenClipboard(nullptr)) return 1;
     std::string line = "locale ";
@@ -127,8 +151,9 @@ int main(int argc, char** argv) {
         CoUninitialize();
         return status;
     }
+    if (argc >= 2 && std::string(argv[1]) == "widths") return Widths();
     if (argc >= 2 && std::string(argv[1]) == "clipboard") return Clipboard();
     if (argc >= 3 && std::string(argv[1]) == "hold") return Hold(std::atoi(argv[2]));
-    std::fputs("usage: win32_probe names | clipboard | hold MS\n", stderr);
+    std::fputs("usage: win32_probe names | widths | clipboard | hold MS\n", stderr);
     return 2;
 }

@@ -374,10 +374,17 @@ class WineE2EAt192Dpi(WineE2E):
         self.assertEqual((x, y), ((self.SCREEN[0] - width) // 2, (self.SCREEN[1] - height) // 2))
         if os.environ.get("BBCOLOUR_SHOT"):  # a picture to look at, when asked for
             self.s.x("import", "-window", "root", os.environ["BBCOLOUR_SHOT"], check=True)
-        self.type("ab")
-        expected = expected_after(["a", "ab"])
+        self.type("abcdefgh")
+        expected = expected_after(["abcdefgh"[:n] for n in range(1, 9)])
         self.press_f2(1)
-        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of ab"), expected)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of abcdefgh"),
+                         expected)
+        # The box draws in the GUI font at 192 DPI. Wine's stock font is
+        # already that size for every program at this scale (on Windows a
+        # per-monitor aware program gets it at 96): the two agree.
+        widths = dict(line.split() for line in self.probe("widths").splitlines())
+        self.assertGreater(int(widths["stock"]), 0)
+        self.assertEqual(widths["box"], widths["stock"])
 
 
 if __name__ == "__main__":
