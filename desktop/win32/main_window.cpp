@@ -115,14 +115,14 @@ MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
 }
 
 void MainWindow::LayOut(UINT dpi) {
+    HFONT old = nullptr;
     if (dpi != dpi_) {
         HFONT font = win32::CreateGuiFont(dpi);
         if (!font) return;
-        const HFONT old = std::exchange(font_, font);
+        old = std::exchange(font_, font);
         dpi_ = dpi;
         for (HWND control : {inputGroup_, input_, codeGroup_, code_, hotkeyLabel_, previewGroup_, credit_})
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-        if (old) DeleteObject(old);
     }
     Place(inputGroup_, layout::kInputGroup, dpi_);
     Place(input_, layout::kInputBox, dpi_);
@@ -133,6 +133,7 @@ void MainWindow::LayOut(UINT dpi) {
     Place(browser_->Handle(), layout::kPreview, dpi_);
     Place(credit_, layout::kCreditLabel, dpi_);
     browser_->SetDpi(dpi_);
+    if (old) DeleteObject(old);  // no control draws with it any more, the preview included
 }
 
 MainWindow::~MainWindow() {
@@ -147,8 +148,8 @@ MainWindow::~MainWindow() {
 HWND MainWindow::AddControl(const wchar_t* className, const char* caption, DWORD style, DWORD exStyle,
                             HWND parent, const layout::Rect& rect, int id) {
     const RECT bounds = win32::Scale(rect, dpi_);
-    HWND control = CreateWindowExW(exStyle, className, win32::WideLiteral(caption).c_str(), style, bounds.left, bounds.top,
-                                   bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+    HWND control = CreateWindowExW(exStyle, className, win32::WideLiteral(caption).c_str(), style, bounds.left,
+                                   bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (!control) throw std::runtime_error("cannot create a control of the main window");
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);

@@ -40,7 +40,6 @@ public:
     HWND CodeBox() const { return code_; }           // 编辑框2
     HWND HotkeyLabel() const { return hotkeyLabel_; }  // 标签1
     win32::PreviewView& Browser() const { return *browser_; }  // 超文本浏览框1
-    HFONT Font() const { return font_; }
     UINT Dpi() const { return dpi_; }
 
     // Places every control at its layout rectangle scaled to `dpi` and gives
