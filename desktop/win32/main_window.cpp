@@ -302,7 +302,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DPICHANGED: {
             // Moved to a monitor of another DPI (or its scale changed): the
-            // suggested rectangle keeps the window's place on the screen.
+            // suggested rectangle keeps the window's place on the screen. Only
+            // Windows 8.1 and later send it, and only to a per-monitor aware
+            // window ("WM_DPICHANGED message", learn.microsoft.com); Wine has
+            // one DPI per process and never does (win32_window_tests send it).
             const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                          suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
