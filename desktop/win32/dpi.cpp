@@ -18,17 +18,6 @@ UINT ScreenDpi() {
     return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
 }
 
-// The DPI the stock font's height was made for. A per-monitor aware process
-// scales its own fonts and layout (learn.microsoft.com, "High DPI Desktop
-// Application Development on Windows"); Windows hands it the stock font made
-// for 96 DPI, which Wine cannot show. Wine 8 makes the stock font at the
-// system's LogPixels for every process (-12 at 96, -18 at 144, -24 at 192
-// under zh_CN), so there its height is taken back to 96 first. Wine names
-// itself through ntdll's wine_get_version.
-UINT StockFontDpi() {
-    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine ? ScreenDpi() : kBaseDpi;
-}
 }  // namespace
 
 UINT WindowDpi(HWND window) {
@@ -43,11 +32,15 @@ UINT SystemDpi() {
     return dpi ? dpi : ScreenDpi();
 }
 
+// The stock font is made once for the session at the system DPI (as with the
+// old "large fonts" setting, which enlarged it); a per-monitor aware process
+// scales from there to its monitor's DPI itself (learn.microsoft.com, "High
+// DPI Desktop Application Development on Windows"). Wine 8 does the same:
+// -12 at 96, -18 at 144, -24 at 192 under zh_CN.
 HFONT CreateGuiFont(UINT dpi) {
     LOGFONTW font{};
     if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return nullptr;
-    font.lfHeight = MulDiv(MulDiv(font.lfHeight, kBaseDpi, static_cast<int>(StockFontDpi())),
-                           static_cast<int>(dpi), kBaseDpi);
+    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
     font.lfWidth = 0;
     return CreateFontIndirectW(&font);
 }

@@ -21,7 +21,7 @@ inline RECT Scale(const layout::Rect& r, UINT dpi) {
     return {left, top, left + Scale(r.width, dpi), top + Scale(r.height, dpi)};
 }
 
-// DEFAULT_GUI_FONT's face at its 96-DPI height scaled to `dpi`. The caller
+// DEFAULT_GUI_FONT (made at the system DPI) scaled to `dpi`. The caller
 // owns the font.
 HFONT CreateGuiFont(UINT dpi);
 
