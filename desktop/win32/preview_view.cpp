@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "win32/dpi.h"
+#include "win32/preview_accessible.h"
+
 namespace bbcolour::desktop::win32 {
 
 namespace {
@@ -53,6 +56,29 @@ PreviewView::~PreviewView() {
         DestroyWindow(hwnd_);
     }
     DeleteDC(measureDc_);
+    if (ownFont_) DeleteObject(ownFont_);
+}
+
+void PreviewView::SetDpi(UINT dpi) {
+    HFONT font = CreateGuiFont(dpi);
+    if (!font) return;
+    SelectObject(measureDc_, font);
+    if (ownFont_) DeleteObject(ownFont_);
+    font_ = ownFont_ = font;
+    measure_ = Measure(measureDc_);  // the widths measured were the old font's
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(measureDc_, &metrics)) lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    layout_.Reset(client.right - 2 * kMargin);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+std::wstring PreviewView::ShownText() const {
+    StyledText text = text_;  // decoding is lazy: the view's own copy stays as it is
+    text.Decode(static_cast<std::size_t>(-1));
+    const std::u16string_view units = text.Units();
+    return {units.begin(), units.end()};
 }
 
 void PreviewView::Open() {
@@ -189,6 +215,7 @@ LRESULT PreviewView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers every pixel
+        case WM_GETOBJECT: return AnswerPreviewGetObject(hwnd_, wParam, lParam);
         case WM_SIZE:
             layout_.Reset(LOWORD(lParam) - 2 * kMargin);
             InvalidateRect(hwnd_, nullptr, FALSE);

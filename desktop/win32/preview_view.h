@@ -41,6 +41,11 @@ public:
     // Moves the view by `lines` (positive: down), within the document.
     void Scroll(int lines);
 
+    // Lays out and paints again at `dpi`, in the GUI font at that DPI.
+    void SetDpi(UINT dpi);
+    // The document's text as the view shows it (white space collapsed).
+    std::wstring ShownText() const;
+
 private:
     // Widths of characters in the view's font, each measured once.
     class Measure final : public LineLayout::Measure {
@@ -61,6 +66,7 @@ private:
 
     HWND hwnd_ = nullptr;
     HFONT font_;
+    HFONT ownFont_ = nullptr;  // the font made by SetDpi
     HDC measureDc_;
     Measure measure_;
     int lineHeight_ = 16;
