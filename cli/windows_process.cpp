@@ -161,7 +161,6 @@ bool ConsoleOfItsOwn() {
 
 void WaitForKey() {
     const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
-    FlushConsoleInputBuffer(console);
     INPUT_RECORD record;
     DWORD n;
     while (ReadConsoleInputW(console, &record, 1, &n) && n == 1) {
