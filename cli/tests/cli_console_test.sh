@@ -64,7 +64,9 @@ check console-typed-input-arrives-whole cmp -s typed.txt typed-expected.txt
 # default handler ends it: "CTRL+C and CTRL+BREAK Signals", Microsoft Learn.)
 interrupt() {
   wait_for "ls -A | grep -q '^\.cancelled'"
-  printf 'ab\r\003'
+  printf 'abc'
+  # Echoed: the program is in its read, which Ctrl+C then ends.
+  wait_for "shown | grep -q abc" && printf '\003'
   run_ends
 }
 in_console interrupt "\"$wine\" cmd /c 'bbcolour-cli.exe -o cancelled.txt & echo status %errorlevel%'"
