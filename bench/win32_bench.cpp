@@ -129,10 +129,12 @@ int wmain(int argc, wchar_t** argv) {
 
     // The preview view alone: what RenderPreview does on each key (convert
     // the code, replace the document) and the view's paint, without the
-    // engine and the edit boxes; then the End key, which lays out the whole
-    // text, once.
-    std::printf("\n%-10s %-12s %10s %12s %10s %14s %10s\n", "characters", "shape", "convert ms", "+replace ms",
-                "+paint ms", "view alone ms", "End ms");
+    // engine and the edit boxes. The same text in new colours, as when a
+    // key is typed at the end (the lines that show are unchanged); then a
+    // text changed at its start ("cold": every line that shows is laid out
+    // anew); then the End key, which lays out the whole text, once.
+    std::printf("\n%-10s %-12s %10s %12s %10s %14s %14s %10s\n", "characters", "shape", "convert ms", "+replace ms",
+                "+paint ms", "view alone ms", "cold view ms", "End ms");
     for (const int lineLength : {0, 300}) {
         for (const int characters : {1000, 10000, 100000}) {
             RandomGenerator colours;
@@ -153,14 +155,24 @@ int wmain(int argc, wchar_t** argv) {
                 view.push_back(paint - convert);
                 Pump();
             }
+            std::vector<double> cold;
+            for (int round = 0; round < std::max(rounds, 5); ++round) {
+                Text changed = win32::TypedToText(std::u16string(1, round % 2 ? u'x' : u'y')) + typed;
+                Text html = ConvertCodeToHtml(GenerateColourCode(changed, colours));
+                const double start = Now();
+                window.Browser().Replace(std::move(html));
+                UpdateWindow(window.Browser().Handle());
+                cold.push_back(Now() - start);
+                Pump();
+            }
             const double endStart = Now();
             SendMessageW(window.Browser().Handle(), WM_KEYDOWN, VK_END, 0);
             UpdateWindow(window.Browser().Handle());
             const double end = Now() - endStart;
             Pump();
-            std::printf("%-10d %-12s %10.1f %12.1f %10.1f %14.1f %10.1f\n", characters,
+            std::printf("%-10d %-12s %10.1f %12.1f %10.1f %14.1f %14.1f %10.1f\n", characters,
                         lineLength ? "lines of 300" : "one line", Median(converted), Median(replaced),
-                        Median(painted), Median(view), end);
+                        Median(painted), Median(view), Median(cold), end);
             std::fflush(stdout);
         }
     }

@@ -19,6 +19,9 @@ constexpr std::size_t kTextChunk = 4096;
 // The first piece of text shaped at a time for line breaking: a few lines
 // of the view, so that a key costs little more than the lines that show.
 constexpr std::size_t kFirstPiece = 128;
+// Units after the cluster that did not fit on which a line's break may
+// still depend: the context of the break opportunities before it.
+constexpr std::size_t kBreakContext = 16;
 
 bool StartsWith(std::string_view text, std::size_t pos, std::string_view prefix) {
     return text.size() - pos >= prefix.size() && std::memcmp(text.data() + pos, prefix.data(), prefix.size()) == 0;
@@ -136,12 +139,48 @@ std::size_t StyledText::EstimatedUnits() const {
 void LineLayout::Reset(float width) {
     width_ = width;
     starts_.assign(1, 0);
+    depends_.clear();
     complete_ = false;
+    previousStarts_.clear();
+    previousDepends_.clear();
+    previousUnits_.clear();
+}
+
+void LineLayout::Restart(const StyledText& text) {
+    std::size_t depends = 0;
+    for (const std::size_t d : depends_)
+        if (d != SIZE_MAX) depends = d;
+    previousUnits_.assign(text.Units().substr(0, depends));
+    previousStarts_ = std::move(starts_);
+    previousDepends_ = std::move(depends_);
+    starts_.assign(1, 0);
+    depends_.clear();
+    complete_ = false;
+}
+
+void LineLayout::Reuse(StyledText& text, std::size_t line) {
+    while (LineCount() <= line) {
+        const std::size_t i = LineCount();
+        if (i >= previousDepends_.size() || previousStarts_[i] != starts_.back()) break;
+        const std::size_t start = previousStarts_[i], needed = previousDepends_[i];
+        if (needed > previousUnits_.size() || text.Decode(needed) < needed ||
+            text.Units().substr(start, needed - start) != std::u16string_view(previousUnits_).substr(start, needed - start))
+            break;
+        starts_.push_back(previousStarts_[i + 1]);
+        depends_.push_back(needed);
+    }
+    if (LineCount() <= line) {
+        // The first change: nothing after it can be taken over.
+        previousStarts_.clear();
+        previousDepends_.clear();
+        previousUnits_.clear();
+    }
 }
 
 std::size_t LineLayout::LayOut(StyledText& text, Clusters& clusters, std::size_t line) {
     // The text is shaped a piece at a time from the start of the first
     // unfinished line; a piece that holds no whole line is doubled.
+    if (!previousStarts_.empty()) Reuse(text, line);
     std::size_t piece = kFirstPiece;
     while (!complete_ && LineCount() <= line) {
         const std::size_t start = starts_.back();
@@ -176,6 +215,7 @@ std::size_t LineLayout::LayOut(StyledText& text, Clusters& clusters, std::size_t
             while (x + c.width > width_ && pos > lineStart) {
                 lineStart = breakAt > lineStart ? breakAt : pos;
                 starts_.push_back(lineStart);
+                depends_.push_back(pos + c.length + kBreakContext);
                 // The clusters after the break begin the next line.
                 x = 0;
                 for (std::size_t back = i, at = pos; at > lineStart;) {
@@ -191,7 +231,10 @@ std::size_t LineLayout::LayOut(StyledText& text, Clusters& clusters, std::size_t
         }
         if (LineCount() > line) break;  // the rest is shaped again when asked for
         if (last) {
-            if (pos > lineStart) starts_.push_back(pos);
+            if (pos > lineStart) {
+                starts_.push_back(pos);
+                depends_.push_back(SIZE_MAX);
+            }
             complete_ = true;
         } else if (LineCount() == before) {
             if (end >= available) break;  // the rest is still to be written

@@ -83,8 +83,14 @@ public:
         ~Clusters() = default;
     };
 
-    // Forgets every line: after the text or the width changed.
+    // Forgets every line: after the width changed.
     void Reset(float width);
+    // Before `text` is replaced by a new document: the lines found so far
+    // are kept as candidates, and each line of the new document whose text
+    // (and what follows it, on which its break depends) is unchanged is
+    // taken over without shaping it again. Typing changes the end of the
+    // text; the lines that show are then found at no cost.
+    void Restart(const StyledText& text);
     // Finds lines until line `line` exists or the text ends; the number of
     // lines available.
     std::size_t LayOut(StyledText& text, Clusters& clusters, std::size_t line);
@@ -97,10 +103,20 @@ public:
     std::size_t EstimatedLines(const StyledText& text) const;
 
 private:
+    // Takes over lines of the previous document while they are unchanged.
+    void Reuse(StyledText& text, std::size_t line);
+
     float width_ = 0;
     std::vector<std::size_t> starts_{0};  // one more than the lines found
+    // For each line, the end of the units its break depends on: up to the
+    // cluster that did not fit and the context of its break opportunity;
+    // SIZE_MAX for the text's last line, which ends with the text.
+    std::vector<std::size_t> depends_;
     bool complete_ = false;
     std::vector<Cluster> clusters_;
+    // The previous document's lines, and its text as far as they depend on it.
+    std::vector<std::size_t> previousStarts_, previousDepends_;
+    std::u16string previousUnits_;
 };
 
 // Consecutive glyphs of one shaped run that have one colour.

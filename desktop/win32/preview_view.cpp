@@ -223,6 +223,7 @@ void PreviewView::CreateTextFormat() {
     margin_ = MulDiv(kMargin, static_cast<int>(dpi_), 96);
     fontSize_ = kFontSize * static_cast<float>(dpi_) / 96;
     format_.Reset();
+    shownLines_.clear();
     if (!factory_ || FAILED(factory_->CreateTextFormat(family_.c_str(), nullptr, DWRITE_FONT_WEIGHT_NORMAL,
                                                        DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, fontSize_,
                                                        locale_.c_str(), &format_)))
@@ -266,6 +267,7 @@ std::wstring PreviewView::ShownText() const {
 }
 
 void PreviewView::Open() {
+    layout_.Restart(text_);
     text_.Open();
     top_ = 0;  // a new document shows from its top, as a browser shows it
     wheelRemainder_ = 0;
@@ -275,9 +277,6 @@ void PreviewView::Write(std::string html) { text_.Write(std::move(html)); }
 
 void PreviewView::Close() {
     text_.Close();
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    layout_.Reset(static_cast<float>(client.right - 2 * margin_));
     UpdateScrollBar();
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -347,6 +346,10 @@ void PreviewView::UpdateScrollBar() {
         } else {
             info.nPage = 1;  // a page that holds the whole range hides the bar
         }
+        // Setting the bar redraws it, which takes Wine milliseconds: only
+        // when it changed (typing seldom changes it).
+        if (info.nMax == scrollInfo_.nMax && info.nPage == scrollInfo_.nPage && info.nPos == scrollInfo_.nPos) break;
+        scrollInfo_ = info;
         const bool shown = (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
         SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
         if (shown == ((GetWindowLongW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0)) break;
@@ -374,17 +377,28 @@ void PreviewView::Scroll(int lines) {
 void PreviewView::DrawLine(std::size_t line, float y) {
     const std::size_t start = layout_.LineStart(line), end = layout_.LineStart(line + 1);
     const std::u16string_view units = text_.Units().substr(start, end - start);
+    // A line's layout holds no colours (the renderer takes them from the
+    // document), so the layout of a line whose text is unchanged since the
+    // last paint, with any colours, is drawn again as it is.
     ComPtr<IDWriteTextLayout> layout;
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    if (FAILED(factory_->CreateTextLayout(reinterpret_cast<const wchar_t*>(units.data()),
-                                          static_cast<UINT32>(units.size()), format_.Get(),
-                                          static_cast<float>(std::max<LONG>(1, client.right - 2 * margin_)),
-                                          static_cast<float>(lineHeight_), &layout)))
-        return;
+    for (auto& [text, cached] : shownLines_)
+        if (cached && text == units) {
+            layout = std::move(cached);
+            break;
+        }
+    if (!layout) {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        if (FAILED(factory_->CreateTextLayout(reinterpret_cast<const wchar_t*>(units.data()),
+                                              static_cast<UINT32>(units.size()), format_.Get(),
+                                              static_cast<float>(std::max<LONG>(1, client.right - 2 * margin_)),
+                                              static_cast<float>(lineHeight_), &layout)))
+            return;
+    }
     LineSource source{text_, start};
     Renderer renderer(*this);
     layout->Draw(&source, &renderer, static_cast<float>(margin_), y);
+    paintedLines_.emplace_back(std::u16string(units), std::move(layout));
 }
 
 void PreviewView::Paint() {
@@ -412,8 +426,10 @@ void PreviewView::Paint() {
     if (format_) {
         const std::size_t end = top_ + VisibleLines();
         const std::size_t lines = std::min(end, layout_.LayOut(text_, shaper_, end));
+        paintedLines_.clear();
         for (std::size_t line = top_; line < lines; ++line)
             DrawLine(line, static_cast<float>(margin_ + static_cast<int>(line - top_) * lineHeight_));
+        shownLines_.swap(paintedLines_);
     }
     // The preview is a tab stop: it shows when it has the keyboard focus.
     if (GetFocus() == hwnd_) {
@@ -446,6 +462,7 @@ LRESULT PreviewView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers every pixel
         case WM_SIZE:
+            shownLines_.clear();  // laid out for the old width
             layout_.Reset(static_cast<float>(LOWORD(lParam) - 2 * margin_));
             UpdateScrollBar();
             InvalidateRect(hwnd_, nullptr, FALSE);

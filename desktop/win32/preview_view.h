@@ -13,6 +13,7 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handlers/window_layer.h"
@@ -102,9 +103,13 @@ private:
     Shaper shaper_{*this};
     mutable StyledText text_;  // decoded lazily, also by ShownText
     LineLayout layout_;
+    // The layouts of the lines last painted, by their text, and of those
+    // being painted.
+    std::vector<std::pair<std::u16string, Microsoft::WRL::ComPtr<IDWriteTextLayout>>> shownLines_, paintedLines_;
     std::size_t top_ = 0;
     int wheelRemainder_ = 0;
     bool updatingScrollBar_ = false;
+    SCROLLINFO scrollInfo_{};  // as last set: no bar
 };
 
 }  // namespace bbcolour::desktop::win32

@@ -211,6 +211,42 @@ TEST(LineLayoutTest, LaysOutOnlyTheLinesAsked) {
     EXPECT_LT(estimate, 4000u);
 }
 
+TEST(LineLayoutTest, ANewDocumentTakesOverTheLinesItDidNotChange) {
+    // Words of 1 to 7 letters, as in the test above.
+    std::string words;
+    for (int i = 0; i < 300; ++i) words += std::string(static_cast<std::size_t>(i % 7 + 1), 'a' + i % 26) + " ";
+    const struct {
+        const char* what;
+        std::string next;
+        bool shapedAgain;  // the lines asked for shaped again (else none)
+    } cases[] = {
+        {"a key typed at the end", words + "x", false},
+        {"the same text in other colours", "<span style=\"color:#2923BE \">" + words + "</span>", false},
+        {"a key typed at the start", "x" + words, true},
+        {"a space taken out of the third line", words.substr(0, 40) + words.substr(41), true},
+    };
+    for (const auto& c : cases) {
+        StyledText document;
+        WriteWhole(document, words);
+        FixedClusters clusters;
+        LineLayout layout;
+        layout.Reset(95);
+        layout.LayOut(document, clusters, 6);
+        layout.Restart(document);
+        WriteWhole(document, c.next);
+        clusters.measured = 0;
+        layout.LayOut(document, clusters, 6);
+        EXPECT_EQ(clusters.measured > 0, c.shapedAgain) << c.what;
+        // The lines are those of the new text laid out afresh.
+        StyledText fresh;
+        WriteWhole(fresh, c.next);
+        LineLayout freshLayout;
+        freshLayout.Reset(95);
+        freshLayout.LayOut(fresh, clusters, 6);
+        for (std::size_t i = 0; i <= 7; ++i) EXPECT_EQ(layout.LineStart(i), freshLayout.LineStart(i)) << c.what << i;
+    }
+}
+
 TEST(GlyphColoursTest, EveryGlyphTakesItsClustersFirstCharacterColour) {
     using R = std::vector<GlyphColourRun>;
     auto runs = [](std::vector<std::uint16_t> clusterMap, std::vector<std::uint32_t> colours, std::size_t glyphs) {
