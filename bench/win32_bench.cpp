@@ -132,9 +132,10 @@ int wmain(int argc, wchar_t** argv) {
     // engine and the edit boxes. The same text in new colours, as when a
     // key is typed at the end (the lines that show are unchanged); then a
     // text changed at its start ("cold": every line that shows is laid out
-    // anew); then the End key, which lays out the whole text, once.
-    std::printf("\n%-10s %-12s %10s %12s %10s %14s %14s %10s\n", "characters", "shape", "convert ms", "+replace ms",
-                "+paint ms", "view alone ms", "cold view ms", "End ms");
+    // anew); then the time until the view has laid out the whole text while
+    // idle, and the End key after that.
+    std::printf("\n%-10s %-12s %10s %12s %10s %14s %14s %16s %10s\n", "characters", "shape", "convert ms", "+replace ms",
+                "+paint ms", "view alone ms", "cold view ms", "idle layout ms", "End ms");
     for (const int lineLength : {0, 300}) {
         for (const int characters : {1000, 10000, 100000}) {
             RandomGenerator colours;
@@ -165,14 +166,20 @@ int wmain(int argc, wchar_t** argv) {
                 cold.push_back(Now() - start);
                 Pump();
             }
+            const double idleStart = Now();
+            while (!window.Browser().FullyLaidOut()) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+                Pump();
+            }
+            const double idle = Now() - idleStart;
             const double endStart = Now();
             SendMessageW(window.Browser().Handle(), WM_KEYDOWN, VK_END, 0);
             UpdateWindow(window.Browser().Handle());
             const double end = Now() - endStart;
             Pump();
-            std::printf("%-10d %-12s %10.1f %12.1f %10.1f %14.1f %14.1f %10.1f\n", characters,
+            std::printf("%-10d %-12s %10.1f %12.1f %10.1f %14.1f %14.1f %16.0f %10.1f\n", characters,
                         lineLength ? "lines of 300" : "one line", Median(converted), Median(replaced),
-                        Median(painted), Median(view), Median(cold), end);
+                        Median(painted), Median(view), Median(cold), idle, end);
             std::fflush(stdout);
         }
     }

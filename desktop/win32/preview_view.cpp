@@ -15,6 +15,18 @@ constexpr wchar_t kClassName[] = L"bbcolourPreviewView";
 // gives a page, so the text sits where the Linux preview puts it.
 constexpr float kFontSize = 16;
 constexpr int kMargin = 8;
+// The rest of the text is laid out while the program is idle, at most this
+// long at a time and only until input arrives, so that the scroll bar's
+// range becomes exact and End or a drag of the thumb need not wait for it.
+constexpr UINT_PTR kLayOutTimer = 1;
+constexpr double kIdleStepMs = 12;
+
+double NowMs() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
 // A browser's default serif on Windows, then what Linux systems (and so
 // Wine) offer in its place: DirectWrite gives no layout at all for a family
 // the system lacks, so the first one present is taken.
@@ -355,6 +367,17 @@ void PreviewView::UpdateScrollBar() {
         if (shown == ((GetWindowLongW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0)) break;
     }
     updatingScrollBar_ = false;
+    // WM_TIMER comes only when no other message waits: keys go first.
+    if (!layout_.Complete() && format_) SetTimer(hwnd_, kLayOutTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void PreviewView::LayOutWhileIdle() {
+    const double deadline = NowMs() + kIdleStepMs;
+    while (!layout_.Complete() && NowMs() < deadline && HIWORD(GetQueueStatus(QS_INPUT)) == 0)
+        layout_.LayOut(text_, shaper_, layout_.LineCount() + 4);
+    if (!layout_.Complete()) return;
+    KillTimer(hwnd_, kLayOutTimer);
+    UpdateScrollBar();  // the range exact now
 }
 
 void PreviewView::ScrollTo(std::size_t top) {
@@ -466,6 +489,10 @@ LRESULT PreviewView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             layout_.Reset(static_cast<float>(LOWORD(lParam) - 2 * margin_));
             UpdateScrollBar();
             InvalidateRect(hwnd_, nullptr, FALSE);
+            return 0;
+        case WM_TIMER:
+            if (wParam != kLayOutTimer) break;
+            LayOutWhileIdle();
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:

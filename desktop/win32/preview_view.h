@@ -51,6 +51,8 @@ public:
     // Lines of the document laid out so far, and the first one shown.
     std::size_t LaidOutLines() const { return layout_.LineCount(); }
     std::size_t TopLine() const { return top_; }
+    // True once the whole document is laid out (the view does it while idle).
+    bool FullyLaidOut() const { return layout_.Complete(); }
     // The units of line `line`, laid out as far as needed; empty past the end.
     std::u16string LineText(std::size_t line);
     // The height of a line and the text's size in pixels (0 without DirectWrite).
@@ -84,6 +86,8 @@ private:
     // Shows, hides and sets the scroll bar for the lines laid out so far.
     void UpdateScrollBar();
     void ScrollTo(std::size_t top);
+    // Lays out a few milliseconds' worth of the lines not yet laid out.
+    void LayOutWhileIdle();
 
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
