@@ -27,6 +27,7 @@ double NowMs() {
     QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
+
 // A browser's default serif on Windows, then what Linux systems (and so
 // Wine) offer in its place: DirectWrite gives no layout at all for a family
 // the system lacks, so the first one present is taken.
@@ -46,8 +47,8 @@ COLORREF ColourOf(const DWRITE_COLOR_F& c, COLORREF text) {
 }
 }  // namespace
 
-// Draws glyph runs into the view's GDI bitmap, each in its range's colour;
-// a run of a colour font is drawn layer by layer in the font's colours.
+// Draws a line's glyph runs into the view's GDI bitmap, each glyph in its
+// character's colour.
 class PreviewView::Renderer final : public IDWriteTextRenderer {
 public:
     explicit Renderer(PreviewView& view) : view_(view) {}
