@@ -266,6 +266,7 @@ void PreviewView::SetDpi(UINT dpi) {
     if (dpi == 0) return;
     dpi_ = dpi;
     CreateTextFormat();
+    if (!hwnd_) return;
     RECT client{};
     GetClientRect(hwnd_, &client);
     layout_.Reset(static_cast<float>(client.right - 2 * margin_));
