@@ -45,6 +45,9 @@ packages=(
   dpkg-dev gcc g++ autoconf automake libtool m4
   # running the programs: 64-bit Wine, a virtual display, a font with Chinese
   wine64 wine xvfb xauth
+  # a serif font for the preview (Wine has no Times New Roman) and the
+  # fallback fonts with Arabic and Hebrew
+  fonts-dejavu-core
 )
 installed fonts-noto-cjk || packages+=(fonts-wqy-zenhei)
 window=false

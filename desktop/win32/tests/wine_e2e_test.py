@@ -243,6 +243,45 @@ class WineE2E(unittest.TestCase):
         self.s.x("xdotool", "click", "4", check=True)
         wait_for(lambda: pixels() == top, "the preview back at its top")
 
+    def window_pixels(self):
+        """The window's pixels: (width, height, a function (x, y) -> (r, g, b))."""
+        x, y, width, height = self.s.geometry(self.window)
+        shot = os.path.join(self.s.tmp, "window.rgb")
+        self.s.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:" + shot,
+                 check=True)
+        with open(shot, "rb") as f:
+            data = f.read()
+        return width, height, lambda px, py: tuple(data[(py * width + px) * 3:(py * width + px) * 3 + 3])
+
+    def test_PreviewDrawsSixteenPixelTextAndAScrollBarOnceTaller(self):
+        # Below the code box only the preview draws in colour: the coloured
+        # pixels there are its text.
+        self.paste("中")
+
+        def glyph_box():
+            width, height, pixel = self.window_pixels()
+            points = [(px, py) for py in range(height * 11 // 20, height) for px in range(width)
+                      if (lambda c: max(c) - min(c) > 60)(pixel(px, py))]
+            if not points:
+                return None
+            return min(p[0] for p in points), min(p[1] for p in points), max(p[1] for p in points)
+
+        left, top, bottom = wait_for(glyph_box, "the preview's text")
+        # A browser's default 16 px text draws 中 14-16 px tall; the GUI font 12.
+        self.assertGreaterEqual(bottom - top + 1, 13)
+        self.assertLessEqual(bottom - top + 1, 17)
+
+        # The view (296 px wide) starts 8 px left of its text; a scroll bar
+        # would cover its last pixels on the right, which text never reaches.
+        def bar_pixels():
+            _, _, pixel = self.window_pixels()
+            return sum(pixel(left - 8 + 292, py) != (255, 255, 255) for py in range(top, top + 100))
+
+        self.assertEqual(bar_pixels(), 0, "no scroll bar while the text fits")
+        self.paste("中" * 400)
+        # The bar's track and arrows are grey; its thumb may be white.
+        wait_for(lambda: bar_pixels() > 50, "a scroll bar once the text is taller than the view", seen=bar_pixels)
+
     def test_AnEditInTheCodeBoxIsWhatF2Copies(self):
         self.type("a")
         # Tab moves on to the code box (a tab typed into the input box would
