@@ -85,8 +85,7 @@ MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
     // name, and a label as hidden inside 分组框1 the input box's.
     hotkeyLabel_ = AddControl(L"STATIC", layout::kCodeCaption, WS_CHILD, 0, hwnd_, layout::kHotkeyLabel, 0);
     previewGroup_ = AddControl(L"BUTTON", layout::kPreviewCaption, kGroupStyle, 0, hwnd_, layout::kPreviewGroup, 0);
-    browser_ = std::make_unique<win32::PreviewView>(previewGroup_, instance, win32::Scale(layout::kPreview, dpi_),
-                                                    font_);
+    browser_ = std::make_unique<win32::PreviewView>(previewGroup_, instance, win32::Scale(layout::kPreview, dpi_));
     credit_ = AddControl(L"STATIC", layout::kCreditText,
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE, 0, hwnd_,
                          layout::kCreditLabel, 0);
@@ -133,7 +132,7 @@ void MainWindow::LayOut(UINT dpi) {
     Place(browser_->Handle(), layout::kPreview, dpi_);
     Place(credit_, layout::kCreditLabel, dpi_);
     browser_->SetDpi(dpi_);
-    if (old) DeleteObject(old);  // no control draws with it any more, the preview included
+    if (old) DeleteObject(old);  // no control draws with it any more
 }
 
 MainWindow::~MainWindow() {

@@ -161,7 +161,7 @@ PreviewView* PreviewView::FromHandle(HWND handle) {
     return reinterpret_cast<PreviewView*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
 }
 
-PreviewView::PreviewView(HWND parent, HINSTANCE instance, RECT bounds, HFONT) {
+PreviewView::PreviewView(HWND parent, HINSTANCE instance, RECT bounds) {
     wchar_t locale[LOCALE_NAME_MAX_LENGTH] = L"en-US";
     GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
     locale_ = locale;

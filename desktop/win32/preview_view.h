@@ -29,7 +29,7 @@ public:
     static PreviewView* FromHandle(HWND handle);
 
     // `font` is unused: the view draws in the browser's default font.
-    PreviewView(HWND parent, HINSTANCE instance, RECT bounds, HFONT font);
+    PreviewView(HWND parent, HINSTANCE instance, RECT bounds);
     ~PreviewView();
     PreviewView(const PreviewView&) = delete;
     PreviewView& operator=(const PreviewView&) = delete;
@@ -62,11 +62,6 @@ public:
     const std::wstring& FontFamily() const { return family_; }
     // Moves the view by `lines` (positive: down), within the document.
     void Scroll(int lines);
-
-    // Lays out and paints again at `dpi`, in the GUI font at that DPI.
-    void SetDpi(UINT dpi);
-    // The document's text as the view shows it (white space collapsed).
-    std::wstring ShownText() const;
 
 private:
     // The clusters of a piece of text, shaped by DirectWrite.

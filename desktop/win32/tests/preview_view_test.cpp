@@ -19,7 +19,7 @@ protected:
                                   GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
         // The preview's size in the window at 96 DPI.
-        view_ = std::make_unique<PreviewView>(parent_, GetModuleHandleW(nullptr), RECT{8, 16, 304, 168}, nullptr);
+        view_ = std::make_unique<PreviewView>(parent_, GetModuleHandleW(nullptr), RECT{8, 16, 304, 168});
         view_->SetDpi(96);
     }
     void TearDown() override {
