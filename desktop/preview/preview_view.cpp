@@ -59,15 +59,12 @@ void PrepareWebEngine() {
     AppendFlags("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --js-flags=--expose-gc");
 }
 
-QString DocumentWriteScript(std::string_view html) {
-    const std::u16string text = charset::Gb18030ToUtf16(html);
-    static constexpr char16_t kOpen[] = u"document.open();document.write(\"";
-    static constexpr char16_t kClose[] = u"\");document.close();";
-    std::u16string script;
-    script.reserve(text.size() + text.size() / 8 + 64);
-    script += kOpen;
-    // A JavaScript string literal: quote, backslash and the line terminators
-    // escaped; NUL too, so the text cannot end the script early anywhere.
+namespace {
+
+// Appends `text` to `script` as the inside of a JavaScript string literal:
+// quote, backslash and the line terminators escaped; NUL too, so the text
+// cannot end the script early anywhere.
+void AppendQuoted(std::u16string& script, std::u16string_view text) {
     for (const char16_t c : text) {
         switch (c) {
             case u'"': script += u"\\\""; break;
@@ -80,8 +77,43 @@ QString DocumentWriteScript(std::string_view html) {
             default: script += c;
         }
     }
-    script += kClose;
+}
+
+QString ToQString(const std::u16string& script) {
     return QString(reinterpret_cast<const QChar*>(script.data()), static_cast<qsizetype>(script.size()));
+}
+
+}  // namespace
+
+QStringList DocumentWriteScripts(std::string_view html, quint64 generation) {
+    const std::u16string text = charset::Gb18030ToUtf16(html);
+    const std::u16string mark = u"self.bbcolourDocument";
+    const std::u16string number = QString::number(generation).toStdU16String();
+    QStringList scripts;
+    std::size_t start = 0, size = kFirstPiece;
+    do {
+        // Each piece ends after a tag's ">" where there is one, and never
+        // inside a surrogate pair.
+        std::size_t end = start + size < text.size() ? text.find(u'>', start + size) : std::u16string::npos;
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        const bool first = start == 0, last = end == text.size();
+        std::u16string script;
+        script.reserve(end - start + (end - start) / 8 + 96);
+        // The first piece opens the document and marks it with its
+        // generation; every later piece writes only into a document that
+        // still bears that mark, so a piece of an older document never
+        // lands in a newer one (or in a fresh page after a renderer died).
+        script += first ? mark + u"=" + number + u";document.open();" : u"if(" + mark + u"===" + number + u"){";
+        script += u"document.write(\"";
+        AppendQuoted(script, std::u16string_view(text).substr(start, end - start));
+        script += u"\");";
+        if (last) script += u"document.close();";
+        if (!first) script += u"}";
+        scripts += ToQString(script);
+        start = end;
+        size *= kPieceGrowth;
+    } while (start < text.size());
+    return scripts;
 }
 
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
@@ -98,7 +130,7 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     collectTimer_.setSingleShot(true);
     collectTimer_.setInterval(kCollectPauseMs);
     connect(&collectTimer_, &QTimer::timeout, this, &PreviewView::Collect);
-    connect(&build_, &QFutureWatcher<QString>::finished, this, [this] {
+    connect(&build_, &QFutureWatcher<QStringList>::finished, this, [this] {
         waiting_ = build_.result();
         BuildNext();
         Advance();
@@ -155,8 +187,9 @@ void PreviewView::Attach() {
     // A renderer that dies takes the document and any running write with
     // it: start again from the blank page and write the newest document.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
-        // The document being written is written again, unless a newer one waits.
+        // The document being written is written again, whole, unless a newer one waits.
         if (state_ == State::Writing && !waiting_) waiting_ = std::move(writing_);
+        writing_.clear();
         state_ = State::Starting;
         writtenSinceBlank_ = writtenSinceCollection_ = 0;
         page->load(QUrl("about:blank"));
@@ -180,7 +213,9 @@ void PreviewView::ReplaceDocument(std::string html) {
 void PreviewView::BuildNext() {
     if (build_.isRunning() || !nextHtml_) return;
     // Decoding and quoting a large document takes a while: off the window's thread.
-    build_.setFuture(QtConcurrent::run(&builder_, [html = *std::exchange(nextHtml_, std::nullopt)] { return DocumentWriteScript(html); }));
+    build_.setFuture(QtConcurrent::run(&builder_, [html = *std::exchange(nextHtml_, std::nullopt), generation = ++generation_] {
+        return DocumentWriteScripts(html, generation);
+    }));
 }
 
 void PreviewView::Advance() {
@@ -197,12 +232,32 @@ void PreviewView::Advance() {
     }
     if (state_ == State::Blank && waiting_) {
         writing_ = *std::exchange(waiting_, std::nullopt);
-        writtenSinceBlank_ += writing_.size();
-        writtenSinceCollection_ += writing_.size();
-        // Written in one piece, the document is parsed and laid out once;
-        // the answer comes when open, write and close have run.
-        Run(writing_, State::Writing, &PreviewView::Written);
+        written_ = 0;
+        WriteNextPiece();
     }
+}
+
+void PreviewView::WriteNextPiece() {
+    if (written_ == writing_.size()) {
+        Written();
+        return;
+    }
+    if (written_ > 0 && waiting_) {
+        // A newer document is ready: the rest of this one would only delay
+        // it. The newer one opens the document afresh.
+        writing_.clear();
+        state_ = State::Blank;
+        Advance();
+        return;
+    }
+    // The first piece (a screen or two) is parsed, laid out and painted
+    // before the next arrives; each later piece is its own task, so the
+    // page paints between them, and pieces grow so that the whole document
+    // is laid out only a few times.
+    const QString& piece = writing_[written_++];
+    writtenSinceBlank_ += piece.size();
+    writtenSinceCollection_ += piece.size();
+    Run(piece, State::Writing, &PreviewView::WriteNextPiece);
 }
 
 void PreviewView::Run(const QString& script, State running, void (PreviewView::*then)()) {

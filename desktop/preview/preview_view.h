@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <QString>
+#include <QStringList>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,10 +35,12 @@ public:
     // Attaches the web engine now, if it is not yet.
     void Attach();
 
-    // Replaces the whole document with `html` (GB18030 bytes) in one step.
-    // One document is written at a time; while one is being written only
-    // the newest waiting one is kept, so a newer document supersedes older
-    // ones that have not started.
+    // Replaces the whole document with `html` (GB18030 bytes): opened,
+    // written in pieces of growing size, each its own task so that the page
+    // paints its first screen early, and closed. One document is written at
+    // a time; while one is being written only the newest waiting one is
+    // kept, so a newer document supersedes older ones that have not started,
+    // and the rest of one being written once the newer one is ready.
     void ReplaceDocument(std::string html);
 
     // A document is on its way or being written, or the page is (about to
@@ -71,6 +74,7 @@ private:
     // Runs `script` in the program's own world of the page while in state
     // `running`; when it answers, back to Idle and then `then`.
     void Run(const QString& script, State running, void (PreviewView::*then)());
+    void WriteNextPiece();
     void Written();
     void Finished();
     void CollectIfIdle();
@@ -82,10 +86,12 @@ private:
     // The script of a document is made on a worker thread, one at a time;
     // only the newest document not yet started is kept.
     std::optional<std::string> nextHtml_;
-    QFutureWatcher<QString> build_;
+    QFutureWatcher<QStringList> build_;
     QThreadPool builder_;  // one thread, yielding to the window's
-    std::optional<QString> waiting_;  // the script of the newest document not yet sent
-    QString writing_;           // the script being written
+    std::optional<QStringList> waiting_;  // the pieces of the newest document not yet sent
+    QStringList writing_;       // the pieces of the document being written
+    qsizetype written_ = 0;     // of them, sent
+    quint64 generation_ = 0;    // documents made so far
     // Writing into the same page again and again leaves the engine holding
     // memory and time from every earlier document, so past a total size the
     // page loads a fresh blank document before the next write.
@@ -98,8 +104,14 @@ private:
     int loaded_ = 0;
 };
 
-// The script that replaces the document with `html` (GB18030 bytes):
-// open, write the whole text as one string, close.
-QString DocumentWriteScript(std::string_view html);
+// The scripts that replace the document with `html` (GB18030 bytes), run
+// one after another: open and write the first piece; write each further
+// piece if the document is still the one of `generation`; close after the
+// last. The pieces, joined, are the whole text.
+QStringList DocumentWriteScripts(std::string_view html, quint64 generation);
+
+// The first piece, in UTF-16 units of text (about 650 characters of
+// preview, two screens), and the factor by which each next piece grows.
+inline constexpr std::size_t kFirstPiece = 24 * 1024, kPieceGrowth = 4;
 
 }  // namespace bbcolour::desktop
