@@ -93,8 +93,9 @@ QStringList DocumentWriteScripts(std::string_view html, quint64 generation) {
     std::size_t start = 0, size = kFirstPiece;
     do {
         // Each piece ends after a tag's ">" where there is one, and never
-        // inside a surrogate pair.
-        std::size_t end = start + size < text.size() ? text.find(u'>', start + size) : std::u16string::npos;
+        // inside a surrogate pair; a piece takes the rest when the rest is
+        // less than twice its size (a small document is one piece, as ever).
+        std::size_t end = start + 2 * size < text.size() ? text.find(u'>', start + size) : std::u16string::npos;
         end = end == std::u16string::npos ? text.size() : end + 1;
         const bool first = start == 0, last = end == text.size();
         std::u16string script;

@@ -112,6 +112,6 @@ QStringList DocumentWriteScripts(std::string_view html, quint64 generation);
 
 // The first piece, in UTF-16 units of text (about 650 characters of
 // preview, two screens), and the factor by which each next piece grows.
-inline constexpr std::size_t kFirstPiece = 24 * 1024, kPieceGrowth = 4;
+inline constexpr std::size_t kFirstPiece = 24 * 1024, kPieceGrowth = 8;
 
 }  // namespace bbcolour::desktop
