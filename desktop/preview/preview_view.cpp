@@ -1,5 +1,6 @@
 #include "preview/preview_view.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QWebEngineHistory>
@@ -42,6 +43,7 @@ protected:
 // page's script heap is collected.
 constexpr qsizetype kFreshPageAfter = 1 << 20, kCollectAfter = 1 << 20;
 constexpr int kCollectPauseMs = 500;  // a pause in typing this long
+constexpr int kFirstScreenWaitMs = 150;  // at most, for the first screen's frame
 
 void AppendFlags(const char* variable, const QByteArray& flags) {
     QByteArray value = qgetenv(variable);
@@ -90,20 +92,20 @@ QStringList DocumentWriteScripts(std::string_view html, quint64 generation) {
     const std::u16string mark = u"self.bbcolourDocument";
     const std::u16string number = QString::number(generation).toStdU16String();
     QStringList scripts;
-    std::size_t start = 0, size = kFirstPiece;
+    std::size_t start = 0;
     do {
-        // Each piece ends after a tag's ">" where there is one, and never
-        // inside a surrogate pair; a piece takes the rest when the rest is
-        // less than twice its size (a small document is one piece, as ever).
-        std::size_t end = start + 2 * size < text.size() ? text.find(u'>', start + size) : std::u16string::npos;
+        // The first piece ends after a tag's ">" (never inside a surrogate
+        // pair); the second is the rest. More pieces would cost a layout of
+        // the whole page so far each.
+        std::size_t end = start == 0 && 2 * kFirstPiece < text.size() ? text.find(u'>', kFirstPiece) : std::u16string::npos;
         end = end == std::u16string::npos ? text.size() : end + 1;
         const bool first = start == 0, last = end == text.size();
         std::u16string script;
         script.reserve(end - start + (end - start) / 8 + 96);
         // The first piece opens the document and marks it with its
-        // generation; every later piece writes only into a document that
-        // still bears that mark, so a piece of an older document never
-        // lands in a newer one (or in a fresh page after a renderer died).
+        // generation; the rest is written only into a document that still
+        // bears that mark, so a piece of an older document never lands in
+        // a newer one (or in a fresh page after a renderer died).
         script += first ? mark + u"=" + number + u";document.open();" : u"if(" + mark + u"===" + number + u"){";
         script += u"document.write(\"";
         AppendQuoted(script, std::u16string_view(text).substr(start, end - start));
@@ -112,7 +114,6 @@ QStringList DocumentWriteScripts(std::string_view html, quint64 generation) {
         if (!first) script += u"}";
         scripts += ToQString(script);
         start = end;
-        size *= kPieceGrowth;
     } while (start < text.size());
     return scripts;
 }
@@ -131,6 +132,9 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     collectTimer_.setSingleShot(true);
     collectTimer_.setInterval(kCollectPauseMs);
     connect(&collectTimer_, &QTimer::timeout, this, &PreviewView::Collect);
+    firstScreen_.setSingleShot(true);
+    firstScreen_.setInterval(kFirstScreenWaitMs);
+    connect(&firstScreen_, &QTimer::timeout, this, &PreviewView::WriteNextPiece);
     connect(&build_, &QFutureWatcher<QStringList>::finished, this, [this] {
         waiting_ = build_.result();
         BuildNext();
@@ -188,9 +192,12 @@ void PreviewView::Attach() {
     // A renderer that dies takes the document and any running write with
     // it: start again from the blank page and write the newest document.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
-        // The document being written is written again, whole, unless a newer one waits.
-        if (state_ == State::Writing && !waiting_) waiting_ = std::move(writing_);
+        // The newest document sent, whether written to the end or not, is
+        // written again, whole, unless a newer one waits.
+        if (!waiting_ && !writing_.isEmpty()) waiting_ = std::move(writing_);
         writing_.clear();
+        firstScreen_.stop();
+        ++runs_;  // answers and waits of the dead renderer's scripts are void
         state_ = State::Starting;
         writtenSinceBlank_ = writtenSinceCollection_ = 0;
         page->load(QUrl("about:blank"));
@@ -251,14 +258,31 @@ void PreviewView::WriteNextPiece() {
         Advance();
         return;
     }
-    // The first piece (a screen or two) is parsed, laid out and painted
-    // before the next arrives; each later piece is its own task, so the
-    // page paints between them, and pieces grow so that the whole document
-    // is laid out only a few times.
     const QString& piece = writing_[written_++];
     writtenSinceBlank_ += piece.size();
     writtenSinceCollection_ += piece.size();
-    Run(piece, State::Writing, &PreviewView::WriteNextPiece);
+    Run(piece, State::Writing, written_ == 1 && writing_.size() > 1 ? &PreviewView::AwaitFirstScreen : &PreviewView::WriteNextPiece);
+}
+
+void PreviewView::AwaitFirstScreen() {
+    // The page paints the first piece at its next frame, unless the rest
+    // is written first: then nothing shows until all of it is laid out.
+    // So the rest waits for the view's next frame (a paint of the widget
+    // the engine draws into), or a short while.
+    state_ = State::Writing;
+    if (QWidget* content = engine_->focusProxy()) content->installEventFilter(this);
+    firstScreen_.start();
+}
+
+bool PreviewView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && firstScreen_.isActive() && engine_ && watched == engine_->focusProxy()) {
+        firstScreen_.stop();
+        // Once this frame is on the screen; not if the renderer died meanwhile.
+        QTimer::singleShot(0, this, [this, run = runs_] {
+            if (state_ == State::Writing && run == runs_) WriteNextPiece();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewView::Run(const QString& script, State running, void (PreviewView::*then)()) {
@@ -274,7 +298,6 @@ void PreviewView::Run(const QString& script, State running, void (PreviewView::*
 }
 
 void PreviewView::Written() {
-    writing_.clear();
     Finished();
     CollectIfIdle();
 }
