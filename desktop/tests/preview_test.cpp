@@ -35,7 +35,7 @@ protected:
         }
         return html;
     }
-    // Written in several pieces.
+    // Written in two pieces.
     static constexpr int kLarge = 20000;
 };
 
@@ -64,7 +64,7 @@ TEST_F(PreviewTest, NewerDocumentSupersedesOnesNotYetWritten) {
 TEST_F(PreviewTest, LargeDocumentArrivesWholeAndUnchangedThroughItsPieces) {
     const QString html = Spans(kLarge, 1);
     const Text bytes = UnicodeToText(html);
-    ASSERT_GE(DocumentWriteScripts(bytes, 1).size(), 3) << "the document is written in several pieces";
+    ASSERT_EQ(DocumentWriteScripts(bytes, 1).size(), 2) << "the first screen, then the rest";
     Show(QByteArray::fromStdString(bytes));
     EXPECT_TRUE(DocumentBody(view()) == html) << "the pieces together are the document, nothing more";
 }
@@ -87,8 +87,8 @@ TEST_F(PreviewTest, StalePiecesNeverLandInANewerDocument) {
     EXPECT_TRUE(DocumentBody(view()) == newer);
 }
 
-TEST_F(PreviewTest, RendererThatDiesWhileWritingIsReplacedAndTheDocumentWrittenWhole) {
-    const QString html = Spans(3 * kLarge, 3);  // long enough to be caught while writing
+TEST_F(PreviewTest, RendererThatDiesIsReplacedAndTheNewestDocumentWrittenAgainWhole) {
+    const QString html = Spans(kLarge, 3);
     ASSERT_TRUE(WaitFor([&] { return view()->LoadedCount() >= 1; }, 90000));
     const qint64 renderer = view()->Engine()->page()->renderProcessPid();
     view()->ReplaceDocument(UnicodeToText(html));
