@@ -11,7 +11,7 @@ window, in the same run, right after the key):
                 preview's pixels show what they show at the end (the
                 scroll bar left out), polled from the X server every 2 ms;
   done:         the end of the renderer's last work, once the program (window
-                and renderer) rests: no CPU for 300 ms.
+                and renderer) rests: no CPU for 250 ms.
 The file's page is the preview HTML of the same text, byte for byte but the
 colour digits: each page gets colours of its own (as each of the window's
 previews does), so that its first screen can be told from the one before.
@@ -36,7 +36,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "release"))
 ROUNDS = max(1, int(sys.argv[2])) if len(sys.argv) > 2 else 3
 SIZES = [int(s) for s in sys.argv[3].split(",")] if len(sys.argv) > 3 else [1000, 10000, 30000, 100000, 300000]
-QUIET = 0.3   # the renderer rests: no CPU for this long
+# The program rests: no CPU for this long. Shorter than the pause after
+# which the window collects the page's script heap (500 ms), which is
+# housekeeping, not the preview.
+QUIET = 0.25
 BUSY_NS = 300_000  # more CPU than this in one 5 ms sample is work
 SCROLL_BAR = 20  # pixels at the right edge of a view left out
 
