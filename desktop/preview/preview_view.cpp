@@ -1,5 +1,6 @@
 #include "preview/preview_view.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QWebEngineHistory>
@@ -42,6 +43,7 @@ protected:
 // page's script heap is collected.
 constexpr qsizetype kFreshPageAfter = 1 << 20, kCollectAfter = 1 << 20;
 constexpr int kCollectPauseMs = 500;  // a pause in typing this long
+constexpr int kFirstScreenWaitMs = 150;  // at most, for the first screen's frame
 
 void AppendFlags(const char* variable, const QByteArray& flags) {
     QByteArray value = qgetenv(variable);
@@ -59,15 +61,12 @@ void PrepareWebEngine() {
     AppendFlags("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --js-flags=--expose-gc");
 }
 
-QString DocumentWriteScript(std::string_view html) {
-    const std::u16string text = charset::Gb18030ToUtf16(html);
-    static constexpr char16_t kOpen[] = u"document.open();document.write(\"";
-    static constexpr char16_t kClose[] = u"\");document.close();";
-    std::u16string script;
-    script.reserve(text.size() + text.size() / 8 + 64);
-    script += kOpen;
-    // A JavaScript string literal: quote, backslash and the line terminators
-    // escaped; NUL too, so the text cannot end the script early anywhere.
+namespace {
+
+// Appends `text` to `script` as the inside of a JavaScript string literal:
+// quote, backslash and the line terminators escaped; NUL too, so the text
+// cannot end the script early anywhere.
+void AppendQuoted(std::u16string& script, std::u16string_view text) {
     for (const char16_t c : text) {
         switch (c) {
             case u'"': script += u"\\\""; break;
@@ -80,8 +79,43 @@ QString DocumentWriteScript(std::string_view html) {
             default: script += c;
         }
     }
-    script += kClose;
+}
+
+QString ToQString(const std::u16string& script) {
     return QString(reinterpret_cast<const QChar*>(script.data()), static_cast<qsizetype>(script.size()));
+}
+
+}  // namespace
+
+QStringList DocumentWriteScripts(std::string_view html, quint64 generation) {
+    const std::u16string text = charset::Gb18030ToUtf16(html);
+    const std::u16string mark = u"self.bbcolourDocument";
+    const std::u16string number = QString::number(generation).toStdU16String();
+    QStringList scripts;
+    std::size_t start = 0;
+    do {
+        // The first piece ends after a tag's ">" (never inside a surrogate
+        // pair); the second is the rest. More pieces would cost a layout of
+        // the whole page so far each.
+        std::size_t end = start == 0 && 2 * kFirstPiece < text.size() ? text.find(u'>', kFirstPiece) : std::u16string::npos;
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        const bool first = start == 0, last = end == text.size();
+        std::u16string script;
+        script.reserve(end - start + (end - start) / 8 + 96);
+        // The first piece opens the document and marks it with its
+        // generation; the rest is written only into a document that still
+        // bears that mark, so a piece of an older document never lands in
+        // a newer one (or in a fresh page after a renderer died).
+        script += first ? mark + u"=" + number + u";document.open();" : u"if(" + mark + u"===" + number + u"){";
+        script += u"document.write(\"";
+        AppendQuoted(script, std::u16string_view(text).substr(start, end - start));
+        script += u"\");";
+        if (last) script += u"document.close();";
+        if (!first) script += u"}";
+        scripts += ToQString(script);
+        start = end;
+    } while (start < text.size());
+    return scripts;
 }
 
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
@@ -98,7 +132,10 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     collectTimer_.setSingleShot(true);
     collectTimer_.setInterval(kCollectPauseMs);
     connect(&collectTimer_, &QTimer::timeout, this, &PreviewView::Collect);
-    connect(&build_, &QFutureWatcher<QString>::finished, this, [this] {
+    firstScreen_.setSingleShot(true);
+    firstScreen_.setInterval(kFirstScreenWaitMs);
+    connect(&firstScreen_, &QTimer::timeout, this, &PreviewView::WriteNextPiece);
+    connect(&build_, &QFutureWatcher<QStringList>::finished, this, [this] {
         waiting_ = build_.result();
         BuildNext();
         Advance();
@@ -155,8 +192,12 @@ void PreviewView::Attach() {
     // A renderer that dies takes the document and any running write with
     // it: start again from the blank page and write the newest document.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
-        // The document being written is written again, unless a newer one waits.
-        if (state_ == State::Writing && !waiting_) waiting_ = std::move(writing_);
+        // The newest document sent, whether written to the end or not, is
+        // written again, whole, unless a newer one waits.
+        if (!waiting_ && !writing_.isEmpty()) waiting_ = std::move(writing_);
+        writing_.clear();
+        firstScreen_.stop();
+        ++runs_;  // answers and waits of the dead renderer's scripts are void
         state_ = State::Starting;
         writtenSinceBlank_ = writtenSinceCollection_ = 0;
         page->load(QUrl("about:blank"));
@@ -180,7 +221,9 @@ void PreviewView::ReplaceDocument(std::string html) {
 void PreviewView::BuildNext() {
     if (build_.isRunning() || !nextHtml_) return;
     // Decoding and quoting a large document takes a while: off the window's thread.
-    build_.setFuture(QtConcurrent::run(&builder_, [html = *std::exchange(nextHtml_, std::nullopt)] { return DocumentWriteScript(html); }));
+    build_.setFuture(QtConcurrent::run(&builder_, [html = *std::exchange(nextHtml_, std::nullopt), generation = ++generation_] {
+        return DocumentWriteScripts(html, generation);
+    }));
 }
 
 void PreviewView::Advance() {
@@ -197,12 +240,49 @@ void PreviewView::Advance() {
     }
     if (state_ == State::Blank && waiting_) {
         writing_ = *std::exchange(waiting_, std::nullopt);
-        writtenSinceBlank_ += writing_.size();
-        writtenSinceCollection_ += writing_.size();
-        // Written in one piece, the document is parsed and laid out once;
-        // the answer comes when open, write and close have run.
-        Run(writing_, State::Writing, &PreviewView::Written);
+        written_ = 0;
+        WriteNextPiece();
     }
+}
+
+void PreviewView::WriteNextPiece() {
+    if (written_ == writing_.size()) {
+        Written();
+        return;
+    }
+    if (written_ > 0 && waiting_) {
+        // A newer document is ready: the rest of this one would only delay
+        // it. The newer one opens the document afresh.
+        writing_.clear();
+        state_ = State::Blank;
+        Advance();
+        return;
+    }
+    const QString& piece = writing_[written_++];
+    writtenSinceBlank_ += piece.size();
+    writtenSinceCollection_ += piece.size();
+    Run(piece, State::Writing, written_ == 1 && writing_.size() > 1 ? &PreviewView::AwaitFirstScreen : &PreviewView::WriteNextPiece);
+}
+
+void PreviewView::AwaitFirstScreen() {
+    // The page paints the first piece at its next frame, unless the rest
+    // is written first: then nothing shows until all of it is laid out.
+    // So the rest waits for the view's next frame (a paint of the widget
+    // the engine draws into), or a short while.
+    state_ = State::Writing;
+    if (QWidget* content = engine_->focusProxy()) content->installEventFilter(this);
+    firstScreen_.start();
+}
+
+bool PreviewView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && firstScreen_.isActive() && engine_ && watched == engine_->focusProxy()) {
+        firstScreen_.stop();
+        // Once this frame is on the screen; not if the renderer died meanwhile.
+        QTimer::singleShot(0, this, [this, run = runs_] {
+            if (state_ == State::Writing && run == runs_) WriteNextPiece();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewView::Run(const QString& script, State running, void (PreviewView::*then)()) {
@@ -218,7 +298,6 @@ void PreviewView::Run(const QString& script, State running, void (PreviewView::*
 }
 
 void PreviewView::Written() {
-    writing_.clear();
     Finished();
     CollectIfIdle();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <QString>
+#include <QStringList>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,10 +35,11 @@ public:
     // Attaches the web engine now, if it is not yet.
     void Attach();
 
-    // Replaces the whole document with `html` (GB18030 bytes) in one step.
-    // One document is written at a time; while one is being written only
-    // the newest waiting one is kept, so a newer document supersedes older
-    // ones that have not started.
+    // Replaces the whole document with `html` (GB18030 bytes): opened, its
+    // first screen or two written and painted, the rest written, closed. One document is written at
+    // a time; while one is being written only the newest waiting one is
+    // kept, so a newer document supersedes older ones that have not started,
+    // and the rest of one being written once the newer one is ready.
     void ReplaceDocument(std::string html);
 
     // A document is on its way or being written, or the page is (about to
@@ -49,6 +51,7 @@ public:
     int LoadedCount() const { return loaded_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -71,6 +74,8 @@ private:
     // Runs `script` in the program's own world of the page while in state
     // `running`; when it answers, back to Idle and then `then`.
     void Run(const QString& script, State running, void (PreviewView::*then)());
+    void WriteNextPiece();
+    void AwaitFirstScreen();
     void Written();
     void Finished();
     void CollectIfIdle();
@@ -82,10 +87,12 @@ private:
     // The script of a document is made on a worker thread, one at a time;
     // only the newest document not yet started is kept.
     std::optional<std::string> nextHtml_;
-    QFutureWatcher<QString> build_;
+    QFutureWatcher<QStringList> build_;
     QThreadPool builder_;  // one thread, yielding to the window's
-    std::optional<QString> waiting_;  // the script of the newest document not yet sent
-    QString writing_;           // the script being written
+    std::optional<QStringList> waiting_;  // the pieces of the newest document not yet sent
+    QStringList writing_;       // the pieces of the newest document sent, kept until the next
+    qsizetype written_ = 0;     // of them, sent
+    quint64 generation_ = 0;    // documents made so far
     // Writing into the same page again and again leaves the engine holding
     // memory and time from every earlier document, so past a total size the
     // page loads a fresh blank document before the next write.
@@ -93,13 +100,23 @@ private:
     State state_ = State::Detached;
     qsizetype writtenSinceCollection_ = 0;
     QTimer collectTimer_;
+    // After the first piece, the rest waits until the web view has shown a
+    // new frame (the first screen), or this long.
+    QTimer firstScreen_;
     int blankRetries_ = 0;
     quint64 runs_ = 0;          // scripts sent, to match their answers
     int loaded_ = 0;
 };
 
-// The script that replaces the document with `html` (GB18030 bytes):
-// open, write the whole text as one string, close.
-QString DocumentWriteScript(std::string_view html);
+// The scripts that replace the document with `html` (GB18030 bytes), run
+// one after another: open and write the first piece (about 650 characters
+// of preview, two screens); then, if there is more, write the rest if the
+// document is still the one of `generation`; close after the last. The
+// pieces, joined, are the whole text.
+QStringList DocumentWriteScripts(std::string_view html, quint64 generation);
+
+// The first piece, in UTF-16 units of text; a document up to twice this
+// long is one piece.
+inline constexpr std::size_t kFirstPiece = 24 * 1024;
 
 }  // namespace bbcolour::desktop

@@ -2,8 +2,11 @@
 // nothing fetched, nowhere else to go.
 #include <QTcpServer>
 #include <QWebEngineHistory>
+#include <QWebEngineScript>
+#include <csignal>
 
 #include "preview/render_preview.h"
+#include "window/text_codec.h"
 #include "window_fixture.h"
 
 namespace bbcolour::desktop {
@@ -19,6 +22,21 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return view()->LoadedCount() > loaded; }, 90000));
     }
     PreviewView* view() const { return window_->Browser(); }
+
+    // Preview HTML of `characters` spans, CJK and Latin mixed, coloured
+    // after `seed`: the page serialises it back unchanged.
+    static QString Spans(int characters, unsigned seed) {
+        QString html;
+        for (int i = 0; i < characters; ++i) {
+            const unsigned colour = (static_cast<unsigned>(i) * 2654435761u + seed) & 0xFFFFFF;
+            const QChar unit = i % 2 ? QChar(u'a' + (i + seed) % 26) : QChar(char16_t(0x4E00 + (i * 37 + seed) % 0x5000));
+            html += "<span style=\"color:#" + QString::number(colour, 16).rightJustified(6, '0').toUpper() + " \">" +
+                    unit + "</span>";
+        }
+        return html;
+    }
+    // Written in two pieces.
+    static constexpr int kLarge = 20000;
 };
 
 TEST_F(PreviewTest, StartsBlankAtNormalZoom) {
@@ -41,6 +59,45 @@ TEST_F(PreviewTest, NewerDocumentSupersedesOnesNotYetWritten) {
     EXPECT_TRUE(WaitFor([&] { return DocumentBody(view()) == "<span>third</span>"; }));
     EXPECT_LT(view()->LoadedCount(), loaded + 3) << "the second at least was never written";
     EXPECT_LE(view()->Engine()->history()->count(), 1) << "no history piles up";
+}
+
+TEST_F(PreviewTest, LargeDocumentArrivesWholeAndUnchangedThroughItsPieces) {
+    const QString html = Spans(kLarge, 1);
+    const Text bytes = UnicodeToText(html);
+    ASSERT_EQ(DocumentWriteScripts(bytes, 1).size(), 2) << "the first screen, then the rest";
+    Show(QByteArray::fromStdString(bytes));
+    EXPECT_TRUE(DocumentBody(view()) == html) << "the pieces together are the document, nothing more";
+}
+
+TEST_F(PreviewTest, StalePiecesNeverLandInANewerDocument) {
+    const QString older = Spans(kLarge, 1), newer = Spans(kLarge, 2);
+    ASSERT_TRUE(WaitFor([&] { return view()->LoadedCount() >= 1; }, 90000));
+    // The newer document comes while the older one is being written.
+    view()->ReplaceDocument(UnicodeToText(older));
+    ASSERT_TRUE(WaitFor([&] { return DocumentBody(view()).startsWith(older.left(200)); }, 90000));
+    view()->ReplaceDocument(UnicodeToText(newer));
+    ASSERT_TRUE(WaitFor([&] { return !view()->Busy(); }, 90000));
+    EXPECT_TRUE(DocumentBody(view()) == newer) << "the newer document whole, and nothing of the older one";
+    // A piece of an older document that arrives after the newer one was
+    // opened writes nothing.
+    const QStringList stale = DocumentWriteScripts(UnicodeToText(older), 1);  // the older one's own
+    bool ran = false;
+    view()->Engine()->page()->runJavaScript(stale[1], QWebEngineScript::ApplicationWorld, [&](const QVariant&) { ran = true; });
+    ASSERT_TRUE(WaitFor([&] { return ran; }));
+    EXPECT_TRUE(DocumentBody(view()) == newer);
+}
+
+TEST_F(PreviewTest, RendererThatDiesIsReplacedAndTheNewestDocumentWrittenAgainWhole) {
+    const QString html = Spans(kLarge, 3);
+    ASSERT_TRUE(WaitFor([&] { return view()->LoadedCount() >= 1; }, 90000));
+    const qint64 renderer = view()->Engine()->page()->renderProcessPid();
+    view()->ReplaceDocument(UnicodeToText(html));
+    ASSERT_TRUE(WaitFor([&] { return DocumentBody(view()).startsWith(html.left(200)); }, 90000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    EXPECT_TRUE(WaitFor([&] { return view()->Engine()->page()->renderProcessPid() != renderer; }, 90000));
+    EXPECT_TRUE(WaitFor([&] { return !view()->Busy() && DocumentBody(view()) == html; }, 90000));
+    view()->ReplaceDocument("<span>after</span>");
+    EXPECT_TRUE(WaitFor([&] { return DocumentBody(view()) == "<span>after</span>"; }, 90000));
 }
 
 TEST_F(PreviewTest, TextThatMeansSomethingToScriptsArrivesUnchanged) {
