@@ -78,7 +78,12 @@ void TextBox::SetText(const Text& text) {
     exact_ = text;
     holdsExact_ = true;
     cursor_ = anchor_ = 0;
-    goalX_ = -1;
+    // Up and down aim at the left edge until the caret moves, as in Qt's
+    // box, even where a right-to-left paragraph starts at the right.
+    goalX_ = 0;
+    // A word or paragraph clicked in the old text extends nothing in the new.
+    unitSelected_ = Selecting::Characters;
+    unitStart_ = unitEnd_ = 0;
     preedit_.clear();
     preeditAt_ = -1;
     undo_.clear();
@@ -251,11 +256,12 @@ void TextBox::Apply(bool undo) {
         for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) apply(*change);
     else
         for (const Change& change : step.changes) apply(change);
-    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted) {
-        // Qt's box takes back a paste made at the start of a paragraph by
-        // leaving the caret at that paragraph's end.
-        const int at = step.changes.front().position;
-        if (at == ParagraphStart(at)) caret = ParagraphEnd(at);
+    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted &&
+        step.changes.front().position == 0) {
+        // Qt's box takes back a paste at the start of the text by leaving
+        // the caret after the first paragraph's break.
+        const int end = ParagraphEnd(0);
+        caret = end + BreakLength(end);
     }
     to.push_back(std::move(step));
     MoveCursor(caret, false);
@@ -629,8 +635,12 @@ std::pair<int, int> TextBox::WordAt(int position) {
 
 int TextBox::PositionAt(QPointF point) {
     const QRectF area = TextArea();
-    const int index = LineIndexAtY(std::max<qreal>(0, point.y() - area.top() + top_));
+    const qreal y = point.y() - area.top() + top_;
+    const int index = LineIndexAtY(std::max<qreal>(0, y));
     const Line& line = lines_[index];
+    // Below the last line, as in Qt's box, is the end of the text.
+    if (laidAll_ && index == static_cast<int>(lines_.size()) - 1 && y >= line.y + line.height)
+        return static_cast<int>(text_.size());
     QTextLayout* layout = LayoutOf(line.piece);
     const Piece& piece = pieces_[line.piece];
     const int position = FromLayout(piece, layout->lineAt(line.index).xToCursor(point.x() - area.left()));
@@ -696,11 +706,18 @@ void TextBox::MoveVertically(int lines, bool keepAnchor) {
         if (keepAnchor) MoveCursor(target < 0 ? 0 : static_cast<int>(text_.size()), true);
         return;
     }
-    const Line& to = lines_[target];
-    QTextLayout* layout = LayoutOf(to.piece);
-    const int position = FromLayout(pieces_[to.piece], layout->lineAt(to.index).xToCursor(goal));
-    MoveCursor(std::clamp(position, to.start, to.start + to.length), keepAnchor, true);
+    MoveCursor(PositionOnLine(target, goal), keepAnchor, true);
     goalX_ = goal;
+}
+
+int TextBox::PositionOnLine(int index, qreal x) {
+    // The layout's answer as it is, as Qt's cursor takes it when it moves
+    // up or down: at a line separator in a right-to-left paragraph that is
+    // the end of the line above, where Qt's box stays too.
+    const Line& line = lines_[index];
+    QTextLayout* layout = LayoutOf(line.piece);
+    const Piece& piece = pieces_[line.piece];
+    return std::clamp(FromLayout(piece, layout->lineAt(line.index).xToCursor(x)), piece.base, piece.end);
 }
 
 void TextBox::MovePage(bool down, bool keepAnchor) {
@@ -735,18 +752,20 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
         target = top(index) - top_ + newTop;
         ScrollTo(newTop);
     }
-    const int start = index;
+    // Line by line as the arrow keys go, at least one line; where a step
+    // stays in its line (see PositionOnLine), paging goes no further.
+    int position = -1;
     do {
         if (down) LineIndexAt(lines_[index].next);
         const int next = index + (down ? 1 : -1);
         if (next < 0 || next >= static_cast<int>(lines_.size())) break;
-        index = next;
+        position = PositionOnLine(next, goal);
+        const int reached = LineIndexAt(position);
+        if (reached == index) break;
+        index = reached;
     } while (down ? top(index) < target : top(index) > target);
-    if (index == start) return;
-    const Line& to = lines_[index];
-    QTextLayout* layout = LayoutOf(to.piece);
-    const int position = FromLayout(pieces_[to.piece], layout->lineAt(to.index).xToCursor(goal));
-    MoveCursor(std::clamp(position, to.start, to.start + to.length), keepAnchor, true);
+    if (position < 0) return;
+    MoveCursor(position, keepAnchor, true);
     goalX_ = goal;
 }
 
@@ -907,11 +926,15 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
             case Down: MoveVertically(1, move.select); break;
             case LineStart: MoveCursor(LineAt(cursor_).start, move.select); break;
             case LineEnd: {
-                const Line& line = LineAt(cursor_);
+                const int index = LineIndexAt(cursor_);
+                const Line line = lines_[index];
                 int end = line.start + line.length;
-                // A wrapped line ends before the space it wrapped at; the
-                // last line of a paragraph ends after its spaces.
-                if (!AtParagraphEnd(end) && end > line.start && text_[end - 1].isSpace()) --end;
+                // A line that another line of its paragraph follows (wrapped,
+                // or ended by a line separator) ends before the space it
+                // ends with; the last line of a paragraph ends after its spaces.
+                LineIndexAt(line.next);  // lay out the line after it
+                const bool followed = index + 1 < static_cast<int>(lines_.size()) && lines_[index + 1].start == end;
+                if (followed && end > line.start && text_[end - 1].isSpace()) --end;
                 MoveCursor(end, move.select);
                 break;
             }
@@ -981,7 +1004,9 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
         unitEnd_ = end + BreakLength(end);
         anchor_ = unitStart_;
         MoveCursor(unitEnd_, true);
-        selecting_ = unitSelected_ = Selecting::Paragraphs;
+        // The empty last paragraph selects nothing, and Shift-clicks go on
+        // by characters.
+        selecting_ = unitSelected_ = unitStart_ != unitEnd_ ? Selecting::Paragraphs : Selecting::Characters;
         return;
     }
     const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
@@ -1042,7 +1067,8 @@ void TextBox::ExtendByUnits(int position, qreal x) {
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event) {
     if (mayDrag_ && event->button() == Qt::LeftButton) {
-        unitSelected_ = Selecting::Characters;
+        // A click on the selection keeps the word or paragraph a double or
+        // triple click chose for Shift-clicks, as in Qt's box.
         MoveCursor(PositionAt(event->position()), false);
     }
     mayDrag_ = false;

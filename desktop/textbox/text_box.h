@@ -189,6 +189,8 @@ private:
     void ExtendByUnits(int position, qreal x);
     void MoveVertically(int lines, bool keepAnchor);
     void MovePage(bool down, bool keepAnchor);
+    // Where `x` falls on line `index`, as moving up or down finds it.
+    int PositionOnLine(int index, qreal x);
     qreal CursorX(int position, bool character = false);
     void EnsureCursorVisible();
     QRectF CursorRect(int position);

@@ -136,6 +136,34 @@ TEST_F(TextBoxTest, MouseSetsTheCaretAndSelects) {
     EXPECT_EQ(box_.SelectedText(), "alpha");
 }
 
+TEST_F(TextBoxTest, ThePartBelowTheTextIsTheEndOfTheText) {
+    box_.SetText("abc def");
+    const QPoint below(box_.contentsRect().left() + 10, box_.contentsRect().bottom() - 5);
+    QTest::mouseClick(&box_, Qt::LeftButton, {}, below);
+    EXPECT_EQ(box_.CursorPosition(), 7);
+    box_.SetCursorPosition(1);
+    QTest::mouseClick(&box_, Qt::LeftButton, Qt::ShiftModifier, below);
+    EXPECT_EQ(box_.SelectedText(), "bc def");
+}
+
+TEST_F(TextBoxTest, NewTextForgetsTheWordClickedInTheOld) {
+    box_.SetText("one two three four five six");
+    QTest::mouseDClick(&box_, Qt::LeftButton, {}, box_.CaretRect(25).center() + QPoint(1, 0));
+    ASSERT_EQ(box_.SelectedText(), "six");
+    box_.SetText("ab");
+    QTest::mouseClick(&box_, Qt::LeftButton, Qt::ShiftModifier, box_.CaretRect(1).center() + QPoint(1, 0));
+    EXPECT_EQ(box_.AnchorPosition(), 0);
+    EXPECT_EQ(box_.CursorPosition(), 1);
+}
+
+TEST_F(TextBoxTest, EndStopsBeforeALineSeparatorThatEndsTheText) {
+    for (const auto key : {kNone, kShift}) {
+        box_.SetText(Bytes(QString("ab") + QChar(QChar::LineSeparator)));
+        Keys({{Qt::Key_End, kCtrl}, {Qt::Key_Up, kNone}, {Qt::Key_End, key}});
+        EXPECT_EQ(box_.CursorPosition(), 2);
+    }
+}
+
 TEST_F(TextBoxTest, OneLongParagraphWrapsAsIfLaidOutWhole) {
     // About 240,000 characters of markup in one paragraph, laid out here
     // whole with Qt's own layout at the box's width and font.
