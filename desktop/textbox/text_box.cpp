@@ -16,7 +16,6 @@
 
 #include "textbox/shaping.h"
 #include "textbox/text_box_accessible.h"
-#include "window/text_codec.h"
 
 namespace bbcolour::desktop {
 
@@ -68,15 +67,8 @@ TextBox::~TextBox() = default;
 
 // ---- Text and changes -------------------------------------------------------
 
-Text TextBox::GetText() const {
-    if (holdsExact_) return exact_;
-    return UnicodeToText(text_);  // every line break as CR LF
-}
-
-void TextBox::SetText(const Text& text) {
-    const QString removed = std::exchange(text_, TextToUnicode(text));
-    exact_ = text;
-    holdsExact_ = true;
+void TextBox::SetText(const QString& text) {
+    const QString removed = std::exchange(text_, text);
     cursor_ = anchor_ = 0;
     // Up and down aim at the left edge until the caret moves, as in Qt's
     // box, even where a right-to-left paragraph starts at the right.
@@ -213,7 +205,6 @@ void TextBox::SpliceRuns(int from, int removed, int buffered, int inserted) {
 void TextBox::Splice(int from, int length, const QString& with) {
     const QString removed = text_.mid(from, length);
     text_.replace(from, length, with);
-    holdsExact_ = false;
     // The word or paragraph a click selected follows the text, as a text
     // cursor would; one edited away no longer extends Shift-clicks.
     for (int* unit : {&unitStart_, &unitEnd_}) {

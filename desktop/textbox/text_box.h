@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "bbcolour/text.h"
-
 class QTextLayout;
 class QMimeData;
 
@@ -27,11 +25,9 @@ public:
     explicit TextBox(QWidget* parent);
     ~TextBox() override;
 
-    // The box's text as bytes; what SetText put there comes back byte for
-    // byte (CR and LF units included) until the user edits the box.
-    Text GetText() const;
-    // Replaces the whole text; raises contentChanged exactly once.
-    void SetText(const Text& text);
+    // Replaces the whole text, line breaks as they are (CR and LF units
+    // included); raises contentChanged exactly once.
+    void SetText(const QString& text);
 
     // The text as shown, line breaks as they were typed or set.
     const QString& toPlainText() const { return text_; }
@@ -208,8 +204,6 @@ private:
     void StartDrag();
 
     QString text_;
-    Text exact_;               // what SetText last put in
-    bool holdsExact_ = false;  // exact_ is valid while the box is unedited
     int cursor_ = 0, anchor_ = 0;
     qreal goalX_ = -1;         // where up and down aim, kept across short lines
     QString preedit_;          // an input method's composing text

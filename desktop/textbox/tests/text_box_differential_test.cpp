@@ -132,7 +132,7 @@ public:
         QTest::keyClick(&theirs_, key.key, key.modifiers);
     }
     void Set(const QString& text) {
-        ours_.SetText(Bytes(text));
+        ours_.SetText(text);
         theirs_.setPlainText(text);
     }
     void Commit(const QString& text) {
