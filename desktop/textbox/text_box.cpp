@@ -16,6 +16,7 @@
 
 #include "textbox/shaping.h"
 #include "textbox/text_box_accessible.h"
+#include "textbox/text_queries.h"
 
 namespace bbcolour::desktop {
 
@@ -29,21 +30,6 @@ constexpr qreal kMargin = 4;  // between the frame and the text, as Qt's text bo
 // Layouts kept beyond the view, in pixels above and below it; the rest are
 // dropped and made again when they come back into view.
 constexpr qreal kKeptAround = 2000;
-
-bool IsBreak(QChar c) { return c == u'\n' || c == u'\r'; }
-
-// Characters at which Qt's word steps stop, besides white space.
-bool IsWordSeparator(QChar c) {
-    switch (c.unicode()) {
-        case '.': case ',': case '?': case '!': case '@': case '#': case '$': case ':': case ';': case '-':
-        case '<': case '>': case '[': case ']': case '(': case ')': case '{': case '}': case '=': case '/':
-        case '+': case '%': case '&': case '^': case '*': case '\'': case '"': case '`': case '~': case '|':
-        case '\\':
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -69,7 +55,7 @@ TextBox::~TextBox() = default;
 
 void TextBox::SetText(const QString& text) {
     const QString removed = std::exchange(text_, text);
-    cursor_ = anchor_ = 0;
+    selection_.cursor = selection_.anchor = 0;
     // Up and down aim at the left edge until the caret moves, as in Qt's
     // box, even where a right-to-left paragraph starts at the right.
     goalX_ = 0;
@@ -78,12 +64,7 @@ void TextBox::SetText(const QString& text) {
     unitStart_ = unitEnd_ = 0;
     preedit_.clear();
     preeditAt_ = -1;
-    undo_.clear();
-    redo_.clear();
-    modified_ = false;
-    runs_.clear();
-    if (!text_.isEmpty()) runs_.push_back({0, static_cast<int>(text_.size())});
-    buffered_ = static_cast<int>(text_.size());
+    history_.Reset(static_cast<int>(text_.size()));
     Invalidate(0);
     top_ = 0;
     update();
@@ -109,97 +90,19 @@ void TextBox::Replace(int from, int to, const QString& with) {
     // One change on its own (a typed character, one Backspace or Delete) may
     // join the step before; anything else is a step of its own, which a
     // character typed right after it may still join.
-    const bool single = (from == to) != with.isEmpty() && !with.contains(u'\n') && !with.contains(u'\r');
-    Edit(from, to, with, single ? Step::Joins : Step::Own);
+    const bool single = (from == to) != with.isEmpty() && !HasBreak(with);
+    Edit(from, to, with, single ? EditHistory::Kind::Single : EditHistory::Kind::Own);
 }
 
-void TextBox::Edit(int from, int to, const QString& with, Step::Kind kind) {
+void TextBox::Edit(int from, int to, const QString& with, EditHistory::Kind kind) {
     if (from == to && with.isEmpty()) return;
-    if (kind != Step::Joins) BeginStep(kind);
-    ChangeText(from, to, with, kind == Step::Joins);
-}
-
-void TextBox::BeginStep(Step::Kind kind) {
-    undo_.push_back({{}, false, kind == Step::Pasted});
-    redo_.clear();
+    history_.BeginStep(kind);
+    ChangeText(from, to, with, kind == EditHistory::Kind::Single);
 }
 
 void TextBox::ChangeText(int from, int to, const QString& with, bool single) {
-    if (from != to) Record({false, from, text_.mid(from, to - from), BufferedAt(from)}, single);
-    if (!with.isEmpty()) Record({true, from, with, buffered_}, single);
-    SpliceRuns(from, to - from, buffered_, static_cast<int>(with.size()));
-    buffered_ += static_cast<int>(with.size());
-    modified_ = true;
+    history_.Record(from, text_.mid(from, to - from), with, single);
     Splice(from, to - from, with);
-}
-
-void TextBox::Record(Change change, bool single) {
-    redo_.clear();
-    if (!single) {
-        undo_.back().changes.push_back(std::move(change));
-        return;
-    }
-    if (modified_ && !undo_.empty() && !undo_.back().changes.empty()) {
-        Step& step = undo_.back();
-        Change& last = step.changes.back();
-        const int length = static_cast<int>(last.text.size()), added = static_cast<int>(change.text.size());
-        // Typing joins a step of typing, or the insertion that ended a step.
-        // A line break is a change of another kind: it joins nothing, and
-        // nothing joins it.
-        const auto hasBreak = [](const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); };
-        const bool breaks = hasBreak(change.text) ||
-                            (change.inserted ? IsBreak(last.text.back()) : hasBreak(last.text));
-        const bool mayJoin = !breaks && (step.single || (change.inserted && last.inserted));
-        if (mayJoin && last.inserted == change.inserted) {
-            if (change.inserted && last.position + length == change.position &&
-                last.buffered + length == change.buffered) {
-                last.text += change.text;
-                return;
-            }
-            if (!change.inserted && last.position == change.position && last.buffered + length == change.buffered) {
-                last.text += change.text;  // Delete, again and again
-                return;
-            }
-            if (!change.inserted && change.position + added == last.position &&
-                change.buffered + added == last.buffered) {
-                last.text.prepend(change.text);  // Backspace, again and again
-                last.position = change.position;
-                last.buffered = change.buffered;
-                return;
-            }
-        }
-    }
-    undo_.push_back({{std::move(change)}, true});
-}
-
-int TextBox::BufferedAt(int position) const {
-    int at = 0;
-    for (const Run& run : runs_) {
-        if (position < at + run.length) return run.buffered + (position - at);
-        at += run.length;
-    }
-    return buffered_;
-}
-
-void TextBox::SpliceRuns(int from, int removed, int buffered, int inserted) {
-    // The runs before `from`, the inserted run, the runs after the removed
-    // stretch; runs cut where these meet.
-    std::vector<Run> runs;
-    runs.reserve(runs_.size() + 2);
-    int at = 0;
-    for (const Run& run : runs_) {
-        if (at < from) runs.push_back({run.buffered, std::min(at + run.length, from) - at});
-        at += run.length;
-    }
-    if (inserted > 0) runs.push_back({buffered, inserted});
-    at = 0;
-    const int after = from + removed;
-    for (const Run& run : runs_) {
-        const int end = at + run.length;
-        if (end > after) runs.push_back({run.buffered + std::max(0, after - at), end - std::max(at, after)});
-        at = end;
-    }
-    runs_ = std::move(runs);
 }
 
 void TextBox::Splice(int from, int length, const QString& with) {
@@ -213,7 +116,7 @@ void TextBox::Splice(int from, int length, const QString& with) {
     }
     if (unitStart_ == unitEnd_) unitSelected_ = Selecting::Characters;
     Invalidate(from);
-    cursor_ = anchor_ = from + static_cast<int>(with.size());
+    selection_.cursor = selection_.anchor = from + static_cast<int>(with.size());
     goalX_ = -1;
     EnsureCursorVisible();
     RestartBlink();
@@ -223,64 +126,43 @@ void TextBox::Splice(int from, int length, const QString& with) {
     emit contentChanged();
 }
 
-void TextBox::Apply(bool undo) {
-    std::vector<Step>& from = undo ? undo_ : redo_;
-    std::vector<Step>& to = undo ? redo_ : undo_;
-    if (from.empty()) return;
-    Step step = std::move(from.back());
-    from.pop_back();
+void TextBox::Apply(std::optional<EditHistory::Replay> replay) {
+    if (!replay) return;
     // Each change places the caret at itself.
-    int caret = cursor_;
-    const auto apply = [&](const Change& change) {
-        const int length = static_cast<int>(change.text.size());
-        if (change.inserted != undo) {
-            SpliceRuns(change.position, 0, change.buffered, length);
-            Splice(change.position, 0, change.text);
-            caret = change.position + length;
-        } else {
-            SpliceRuns(change.position, length, 0, 0);
-            Splice(change.position, length, {});
-            caret = change.position;
-        }
-    };
-    if (undo)
-        for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) apply(*change);
-    else
-        for (const Change& change : step.changes) apply(change);
-    if (undo && step.pasted && !step.changes.empty() && step.changes.front().inserted &&
-        step.changes.front().position == 0) {
-        // Qt's box takes back a paste at the start of the text by leaving
-        // the caret after the first paragraph's break.
-        const int end = ParagraphEnd(0);
-        caret = end + BreakLength(end);
+    int caret = selection_.cursor;
+    for (const TextChange& change : replay->changes) {
+        Splice(change.position, change.length, change.text);
+        caret = change.position + static_cast<int>(change.text.size());
     }
-    to.push_back(std::move(step));
+    if (replay->pasteAtStartUndone) {
+        const int end = ParagraphEnd(text_, 0);
+        caret = end + BreakLength(text_, end);
+    }
     MoveCursor(caret, false);
 }
 
-void TextBox::undo() { Apply(true); }
-void TextBox::redo() { Apply(false); }
+void TextBox::undo() { Apply(history_.Undo()); }
+void TextBox::redo() { Apply(history_.Redo()); }
 
 void TextBox::insertPlainText(const QString& text) {
-    Replace(std::min(cursor_, anchor_), std::max(cursor_, anchor_), text);
+    Replace(selection_.From(), selection_.To(), text);
 }
 
 QString TextBox::SelectedText() const {
-    const int from = std::min(cursor_, anchor_);
-    return text_.mid(from, std::abs(cursor_ - anchor_));
+    return text_.mid(selection_.From(), selection_.Length());
 }
 
 void TextBox::selectAll() {
-    anchor_ = 0;
+    selection_.anchor = 0;
     MoveCursor(static_cast<int>(text_.size()), true);
 }
 
 void TextBox::copy() const {
-    if (cursor_ != anchor_) QGuiApplication::clipboard()->setText(SelectedText());
+    if (!selection_.IsEmpty()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
 void TextBox::cut() {
-    if (cursor_ == anchor_) return;
+    if (selection_.IsEmpty()) return;
     copy();
     insertPlainText({});
 }
@@ -290,10 +172,10 @@ void TextBox::paste() { InsertFromMime(QGuiApplication::clipboard()->mimeData())
 void TextBox::InsertFromMime(const QMimeData* data) {
     if (!data || !data->hasText()) return;
     const QString text = data->text();
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     if (text.isEmpty() && from == to) return;
     // A paste is always a step of its own, even of one character.
-    Edit(from, to, text, Step::Pasted);
+    Edit(from, to, text, EditHistory::Kind::Pasted);
 }
 
 // ---- Layout -----------------------------------------------------------------
@@ -321,21 +203,6 @@ void TextBox::Invalidate(int from) {
     pieces_.resize(piecesKept);
     laidTo_ = lines_.empty() ? 0 : lines_.back().next;
     laidAll_ = false;
-}
-
-bool TextBox::ParagraphIsRightToLeft(int start) const {
-    // The first strong character decides, as for Qt's text blocks.
-    for (int i = start; i < text_.size() && !IsBreak(text_[i]); ++i) {
-        char32_t c = text_[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text_.size() && text_[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(text_[i], text_[i + 1]), ++i;
-        switch (QChar::direction(c)) {
-            case QChar::DirL: return false;
-            case QChar::DirR: case QChar::DirAL: return true;
-            default: break;
-        }
-    }
-    return false;
 }
 
 int TextBox::ToLayout(const Piece& piece, int position) const {
@@ -404,12 +271,12 @@ bool TextBox::LayOutNext() {
     // the start of the next piece.
     const bool paragraphEnds = end < limit || end == size;
     const bool startsParagraph = start == 0 || IsBreak(text_[start - 1]);
-    const bool rightToLeft = startsParagraph || pieces_.empty() ? ParagraphIsRightToLeft(start)
+    const bool rightToLeft = startsParagraph || pieces_.empty() ? ParagraphIsRightToLeft(text_, start)
                                                                 : pieces_.back().rightToLeft;
     // A paragraph is shaped whole or not at all, so that its pieces break
     // their lines as the whole would.
     const bool shaped = startsParagraph || pieces_.empty()
-                            ? NeedsShaping(QStringView(text_).mid(start, ParagraphEnd(start) - start))
+                            ? NeedsShaping(QStringView(text_).mid(start, ParagraphEnd(text_, start) - start))
                             : pieces_.back().shaped;
 
     Piece piece{nullptr, start, end, lines_.empty() ? 0 : lines_.back().y + lines_.back().height, rightToLeft,
@@ -424,7 +291,7 @@ bool TextBox::LayOutNext() {
         const int lineEnd = FromLayout(piece, line.textStart() + line.textLength());
         int next = lineEnd;
         if (i == count - 1) {
-            if (paragraphEnds) next = end + BreakLength(end);
+            if (paragraphEnds) next = end + BreakLength(text_, end);
             else if (count < lineCount) next = FromLayout(piece, piece.layout->lineAt(count).textStart());
         }
         lines_.push_back({lineStart, lineEnd - lineStart, next, piece.y + line.y(), line.height(), pieceIndex, i});
@@ -447,7 +314,7 @@ bool TextBox::LayOutNext() {
 }
 
 void TextBox::DropFarLayouts() {
-    const int caretPiece = lines_.empty() ? -1 : LineAt(cursor_).piece;
+    const int caretPiece = lines_.empty() ? -1 : LineAt(selection_.cursor).piece;
     for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) {
         Piece& piece = pieces_[i];
         if (!piece.layout || i == caretPiece) continue;
@@ -542,32 +409,10 @@ void TextBox::changeEvent(QEvent* event) {
 
 // ---- Positions --------------------------------------------------------------
 
-int TextBox::BreakLength(int position) const {
-    if (position >= text_.size() || !IsBreak(text_[position])) return 0;
-    return text_[position] == u'\r' && position + 1 < text_.size() && text_[position + 1] == u'\n' ? 2 : 1;
-}
-
-int TextBox::BreakBefore(int position) const {
-    if (position <= 0 || !IsBreak(text_[position - 1])) return 0;
-    return text_[position - 1] == u'\n' && position >= 2 && text_[position - 2] == u'\r' ? 2 : 1;
-}
-
-bool TextBox::AtParagraphEnd(int position) const { return position >= text_.size() || IsBreak(text_[position]); }
-
-int TextBox::ParagraphStart(int position) const {
-    while (position > 0 && !IsBreak(text_[position - 1])) --position;
-    return position;
-}
-
-int TextBox::ParagraphEnd(int position) const {
-    while (position < text_.size() && !IsBreak(text_[position])) ++position;
-    return position;
-}
-
 int TextBox::NextPosition(int position, bool words) {
     const int size = static_cast<int>(text_.size());
     if (position >= size) return size;
-    if (const int length = BreakLength(position)) return position + length;
+    if (const int length = BreakLength(text_, position)) return position + length;
     const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     for (;;) {
         const Line& line = LineAt(position);
@@ -578,13 +423,13 @@ int TextBox::NextPosition(int position, bool words) {
         // A word may go on in the next piece of the same paragraph.
         if (next < piece.end || piece.endsParagraph || !words) return std::min(next, piece.end);
         position = piece.end;
-        if (position >= size || AtParagraphEnd(position)) return position;
+        if (position >= size || AtParagraphEnd(text_, position)) return position;
     }
 }
 
 int TextBox::PreviousPosition(int position, bool words) {
     if (position <= 0) return 0;
-    if (const int length = BreakBefore(position)) return position - length;
+    if (const int length = BreakBefore(text_, position)) return position - length;
     const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     for (;;) {
         // At the start of a wrapped line the character before belongs to the
@@ -603,7 +448,7 @@ int TextBox::PreviousPosition(int position, bool words) {
 std::pair<int, int> TextBox::WordAt(int position) {
     // Qt's word under the cursor: back to the start of the word (unless at
     // the end of the paragraph after a space or separator), then on to its end.
-    const int paragraphStart = ParagraphStart(position), paragraphEnd = ParagraphEnd(position);
+    const int paragraphStart = ParagraphStart(text_, position), paragraphEnd = ParagraphEnd(text_, position);
     int start = position;
     if (position > paragraphStart) {
         const QChar before = text_[position - 1];
@@ -662,6 +507,11 @@ QRect TextBox::CharacterRect(int position) {
         .toAlignedRect();
 }
 
+std::pair<int, int> TextBox::ShownLineAt(int position) {
+    const Line& line = LineAt(std::clamp(position, 0, static_cast<int>(text_.size())));
+    return {line.start, line.next};
+}
+
 QRectF TextBox::CursorRect(int position) {
     const Line& line = LineAt(position);
     const QRectF area = TextArea();
@@ -671,24 +521,24 @@ QRectF TextBox::CursorRect(int position) {
 // ---- Caret and movement -----------------------------------------------------
 
 void TextBox::MoveCursor(int position, bool keepAnchor, bool keepGoal) {
-    const int oldCursor = cursor_, oldAnchor = anchor_;
-    cursor_ = std::clamp(position, 0, static_cast<int>(text_.size()));
-    if (!keepAnchor) anchor_ = cursor_;
+    const int oldCursor = selection_.cursor, oldAnchor = selection_.anchor;
+    selection_.cursor = std::clamp(position, 0, static_cast<int>(text_.size()));
+    if (!keepAnchor) selection_.anchor = selection_.cursor;
     if (!keepGoal) goalX_ = -1;
-    if (cursor_ != anchor_ && QGuiApplication::clipboard()->supportsSelection())
+    if (!selection_.IsEmpty() && QGuiApplication::clipboard()->supportsSelection())
         QGuiApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
     EnsureCursorVisible();
     RestartBlink();
     update();
-    if (cursor_ != oldCursor || anchor_ != oldAnchor) emit cursorMoved();
+    if (selection_.cursor != oldCursor || selection_.anchor != oldAnchor) emit cursorMoved();
 }
 
 void TextBox::SetCursorPosition(int position, bool keepAnchor) { MoveCursor(position, keepAnchor); }
 
 void TextBox::MoveVertically(int lines, bool keepAnchor) {
     // Line by line, whatever their heights; the caret aims at the same x.
-    const int index = LineIndexAt(cursor_);
-    if (goalX_ < 0) goalX_ = CursorX(cursor_);
+    const int index = LineIndexAt(selection_.cursor);
+    if (goalX_ < 0) goalX_ = CursorX(selection_.cursor);
     const qreal goal = goalX_;
     int target = index + lines;
     if (target > index) LineIndexAt(lines_[index].next);  // lay out the next line
@@ -717,9 +567,9 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
     // line; otherwise the view scrolls by a page and the caret keeps its
     // distance from the top of the view, moving at least one line.
     const qreal height = ViewHeight();
-    if (goalX_ < 0) goalX_ = CursorX(cursor_);
+    if (goalX_ < 0) goalX_ = CursorX(selection_.cursor);
     const qreal goal = goalX_;
-    int index = LineIndexAt(cursor_);
+    int index = LineIndexAt(selection_.cursor);
     const auto top = [this](int line) { return kMargin + lines_[line].y; };
     qreal target;
     if (down) {
@@ -768,7 +618,7 @@ void TextBox::ScrollTo(qreal top) {
 }
 
 void TextBox::EnsureCursorVisible() {
-    const int index = LineIndexAt(cursor_);
+    const int index = LineIndexAt(selection_.cursor);
     const Line& line = lines_[index];
     const qreal bottom = kMargin + line.y + line.height;
     if (ScrollFor(index) < top_) ScrollTo(ScrollFor(index));
@@ -789,7 +639,7 @@ void TextBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRectF area = TextArea();
     painter.setClipRect(contentsRect());
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     const auto group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     QTextCharFormat selected;
     selected.setBackground(palette().brush(group, QPalette::Highlight));
@@ -868,8 +718,8 @@ bool TextBox::AcceptsTyped(const QKeyEvent* event) const {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
-    const bool hasSelection = cursor_ != anchor_;
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const bool hasSelection = !selection_.IsEmpty();
+    const int from = selection_.From(), to = selection_.To();
     if (event->matches(QKeySequence::SelectAll)) return selectAll();
     if (event->matches(QKeySequence::Copy)) return copy();
     if (event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage))
@@ -879,8 +729,8 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 
     // Movement. Left and Right follow the paragraph's direction: in
     // right-to-left text Left goes on in the text.
-    const bool rightToLeft = pieces_.empty() ? ParagraphIsRightToLeft(ParagraphStart(cursor_))
-                                             : pieces_[LineAt(cursor_).piece].rightToLeft;
+    const bool rightToLeft = pieces_.empty() ? ParagraphIsRightToLeft(text_, ParagraphStart(text_, selection_.cursor))
+                                             : pieces_[LineAt(selection_.cursor).piece].rightToLeft;
     enum Op { None, Next, Previous, NextWord, PreviousWord, LineStart, LineEnd, Up, Down, Start, End };
     struct Move {
         QKeySequence::StandardKey key;
@@ -906,18 +756,18 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         switch (move.op) {
             case Next:
                 // Without shift, a selection collapses to its end.
-                MoveCursor(hasSelection && !move.select ? to : NextPosition(cursor_, false), move.select);
+                MoveCursor(hasSelection && !move.select ? to : NextPosition(selection_.cursor, false), move.select);
                 break;
             case Previous:
-                MoveCursor(hasSelection && !move.select ? from : PreviousPosition(cursor_, false), move.select);
+                MoveCursor(hasSelection && !move.select ? from : PreviousPosition(selection_.cursor, false), move.select);
                 break;
-            case NextWord: MoveCursor(NextPosition(cursor_, true), move.select); break;
-            case PreviousWord: MoveCursor(PreviousPosition(cursor_, true), move.select); break;
+            case NextWord: MoveCursor(NextPosition(selection_.cursor, true), move.select); break;
+            case PreviousWord: MoveCursor(PreviousPosition(selection_.cursor, true), move.select); break;
             case Up: MoveVertically(-1, move.select); break;
             case Down: MoveVertically(1, move.select); break;
-            case LineStart: MoveCursor(LineAt(cursor_).start, move.select); break;
+            case LineStart: MoveCursor(LineAt(selection_.cursor).start, move.select); break;
             case LineEnd: {
-                const int index = LineIndexAt(cursor_);
+                const int index = LineIndexAt(selection_.cursor);
                 const Line line = lines_[index];
                 int end = line.start + line.length;
                 // A line that another line of its paragraph follows (wrapped,
@@ -939,11 +789,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier))) {
         // One code point (a surrogate pair whole), or the selection.
         if (hasSelection) return Replace(from, to, {});
-        if (cursor_ == 0) return;
-        int other = cursor_ - std::max(1, BreakBefore(cursor_));
-        if (other >= 1 && text_[cursor_ - 1].isLowSurrogate() && text_[cursor_ - 2].isHighSurrogate())
-            other = cursor_ - 2;
-        return Replace(other, cursor_, {});
+        if (selection_.cursor == 0) return;
+        const int other = OutsideSurrogatePair(text_, selection_.cursor - std::max(1, BreakBefore(text_, selection_.cursor)));
+        return Replace(other, selection_.cursor, {});
     }
     if (event->matches(QKeySequence::InsertParagraphSeparator)) return Replace(from, to, QStringLiteral("\n"));
     if (event->matches(QKeySequence::InsertLineSeparator)) return Replace(from, to, QString(QChar::LineSeparator));
@@ -954,23 +802,23 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Delete)) {
         // A whole character as shown (a cluster), or the selection.
         if (hasSelection) return Replace(from, to, {});
-        return Replace(cursor_, NextPosition(cursor_, false), {});
+        return Replace(selection_.cursor, NextPosition(selection_.cursor, false), {});
     }
     const auto removeTo = [&](int other) {
         // A word is a step of its own.
-        if (hasSelection) return Edit(from, to, {}, Step::Own);
-        Edit(std::min(other, cursor_), std::max(other, cursor_), {}, Step::Own);
+        if (hasSelection) return Edit(from, to, {}, EditHistory::Kind::Own);
+        Edit(std::min(other, selection_.cursor), std::max(other, selection_.cursor), {}, EditHistory::Kind::Own);
     };
-    if (event->matches(QKeySequence::DeleteEndOfWord)) return removeTo(NextPosition(cursor_, true));
-    if (event->matches(QKeySequence::DeleteStartOfWord)) return removeTo(PreviousPosition(cursor_, true));
+    if (event->matches(QKeySequence::DeleteEndOfWord)) return removeTo(NextPosition(selection_.cursor, true));
+    if (event->matches(QKeySequence::DeleteStartOfWord)) return removeTo(PreviousPosition(selection_.cursor, true));
     if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        const int end = ParagraphEnd(cursor_);
-        return removeTo(end == cursor_ ? NextPosition(cursor_, false) : end);
+        const int end = ParagraphEnd(text_, selection_.cursor);
+        return removeTo(end == selection_.cursor ? NextPosition(selection_.cursor, false) : end);
     }
     if (AcceptsTyped(event)) {
         const QString typed = event->text();
         // Typing over a selection is one step; what follows may join it.
-        if (hasSelection) return Edit(from, to, typed, Step::Own);
+        if (hasSelection) return Edit(from, to, typed, EditHistory::Kind::Own);
         return Replace(from, to, typed);
     }
     QFrame::keyPressEvent(event);
@@ -990,17 +838,17 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
         (at - tripleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
         // A third click: the paragraph, its break included.
         tripleClick_.stop();
-        unitStart_ = ParagraphStart(cursor_);
-        const int end = ParagraphEnd(cursor_);
-        unitEnd_ = end + BreakLength(end);
-        anchor_ = unitStart_;
+        unitStart_ = ParagraphStart(text_, selection_.cursor);
+        const int end = ParagraphEnd(text_, selection_.cursor);
+        unitEnd_ = end + BreakLength(text_, end);
+        selection_.anchor = unitStart_;
         MoveCursor(unitEnd_, true);
         // The empty last paragraph selects nothing, and Shift-clicks go on
         // by characters.
         selecting_ = unitSelected_ = unitStart_ != unitEnd_ ? Selecting::Paragraphs : Selecting::Characters;
         return;
     }
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     if (event->modifiers() & Qt::ShiftModifier) {
         // After a double or triple click, Shift extends by words or paragraphs.
         selecting_ = unitSelected_;
@@ -1037,14 +885,14 @@ void TextBox::ExtendByUnits(int position, qreal x) {
     // As Qt's box extends a double- or triple-click selection. Within the
     // unit first clicked, that unit stays selected.
     if (position >= unitStart_ && position <= unitEnd_) {
-        anchor_ = unitStart_;
+        selection_.anchor = unitStart_;
         return MoveCursor(unitEnd_, true);
     }
     if (selecting_ == Selecting::Paragraphs) {
         // Whole paragraphs, the one clicked first included.
-        const int end = ParagraphEnd(position);
-        anchor_ = position < unitEnd_ ? unitEnd_ : unitStart_;
-        return MoveCursor(position < unitEnd_ ? ParagraphStart(position) : end + BreakLength(end), true);
+        const int end = ParagraphEnd(text_, position);
+        selection_.anchor = position < unitEnd_ ? unitEnd_ : unitStart_;
+        return MoveCursor(position < unitEnd_ ? ParagraphStart(text_, position) : end + BreakLength(text_, end), true);
     }
     // Words: to the nearer edge of the word pointed at, and only while the
     // pointer is over that word on its line.
@@ -1052,7 +900,7 @@ void TextBox::ExtendByUnits(int position, qreal x) {
     if (start == end || LineIndexAt(start) != LineIndexAt(end)) return;
     const qreal startX = CursorX(start), endX = CursorX(end);
     if (x < startX || x > endX) return;
-    anchor_ = position < unitEnd_ ? unitEnd_ : unitStart_;
+    selection_.anchor = position < unitEnd_ ? unitEnd_ : unitStart_;
     MoveCursor(x - startX < endX - x ? start : end, true);
 }
 
@@ -1074,7 +922,7 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     const Line& line = LineAt(position);
     if (line.length > 0) {
         std::tie(unitStart_, unitEnd_) = WordAt(position);
-        anchor_ = unitStart_;
+        selection_.anchor = unitStart_;
         MoveCursor(unitEnd_, true);
     } else {
         unitStart_ = unitEnd_ = position;
@@ -1092,7 +940,7 @@ void TextBox::timerEvent(QTimerEvent* event) {
 
 void TextBox::StartDrag() {
     mayDrag_ = false;
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     auto* data = new QMimeData;
     data->setText(SelectedText());
     QDrag drag(this);
@@ -1116,7 +964,7 @@ void TextBox::dragEnterEvent(QDragEnterEvent* event) {
 void TextBox::dragMoveEvent(QDragMoveEvent* event) {
     if (!event->mimeData()->hasText()) return event->ignore();
     const int position = PositionAt(event->position());
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     // Our own selection cannot be dropped into itself.
     if (draggingOut_ && position > from && position < to) {
         event->ignore();
@@ -1137,15 +985,15 @@ void TextBox::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasText()) return event->ignore();
     int position = PositionAt(event->position());
     const QString text = event->mimeData()->text();
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     if (draggingOut_ && event->dropAction() == Qt::MoveAction && event->source() == this) {
         if (position > from && position < to) return event->ignore();
         // A move within the box: one step, the text taken out and put in.
-        BeginStep(Step::Own);
+        history_.BeginStep(EditHistory::Kind::Own);
         ChangeText(from, to, {}, false);
         if (position >= to) position -= to - from;
         ChangeText(position, position, text, false);
-        anchor_ = position;
+        selection_.anchor = position;
         MoveCursor(position + static_cast<int>(text.size()), true);
         event->setDropAction(Qt::MoveAction);
         event->accept();
@@ -1153,7 +1001,7 @@ void TextBox::dropEvent(QDropEvent* event) {
     }
     MoveCursor(position, false);
     InsertFromMime(event->mimeData());
-    anchor_ = position;
+    selection_.anchor = position;
     MoveCursor(position + static_cast<int>(text.size()), true);
     event->acceptProposedAction();
 }
@@ -1185,9 +1033,9 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
     // The usual edit menu, in Qt's own words (and translations).
     const auto text = [](const char* source) { return QCoreApplication::translate("QWidgetTextControl", source); };
     QMenu menu(this);
-    const bool hasSelection = cursor_ != anchor_;
-    menu.addAction(text("&Undo"), QKeySequence::Undo, this, &TextBox::undo)->setEnabled(!undo_.empty());
-    menu.addAction(text("&Redo"), QKeySequence::Redo, this, &TextBox::redo)->setEnabled(!redo_.empty());
+    const bool hasSelection = !selection_.IsEmpty();
+    menu.addAction(text("&Undo"), QKeySequence::Undo, this, &TextBox::undo)->setEnabled(history_.CanUndo());
+    menu.addAction(text("&Redo"), QKeySequence::Redo, this, &TextBox::redo)->setEnabled(history_.CanRedo());
     menu.addSeparator();
     menu.addAction(text("Cu&t"), QKeySequence::Cut, this, &TextBox::cut)->setEnabled(hasSelection);
     menu.addAction(text("&Copy"), QKeySequence::Copy, this, &TextBox::copy)->setEnabled(hasSelection);
@@ -1203,29 +1051,29 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 // ---- Input methods ----------------------------------------------------------
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
-    const int from = std::min(cursor_, anchor_), to = std::max(cursor_, anchor_);
+    const int from = selection_.From(), to = selection_.To();
     const bool changes = !event->commitString().isEmpty() || event->replacementLength() != 0 ||
                          (from != to && !event->preeditString().isEmpty());
     if (changes) {
         int start = from, end = to;
         if (event->replacementLength() != 0 || event->replacementStart() != 0) {
-            start = std::clamp(cursor_ + event->replacementStart(), 0, static_cast<int>(text_.size()));
+            start = std::clamp(selection_.cursor + event->replacementStart(), 0, static_cast<int>(text_.size()));
             end = std::clamp(start + event->replacementLength(), start, static_cast<int>(text_.size()));
             if (from != to) start = std::min(start, from), end = std::max(end, to);
         }
         // A commit is a step of its own.
-        Edit(start, end, event->commitString(), Step::Own);
+        Edit(start, end, event->commitString(), EditHistory::Kind::Own);
     }
     const QString preedit = event->preeditString();
     int preeditCursor = static_cast<int>(preedit.size());
     for (const QInputMethodEvent::Attribute& attribute : event->attributes())
         if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
-    if (preedit != preedit_ || (!preedit.isEmpty() && preeditAt_ != cursor_) || preeditCursor != preeditCursor_) {
+    if (preedit != preedit_ || (!preedit.isEmpty() && preeditAt_ != selection_.cursor) || preeditCursor != preeditCursor_) {
         // The composing text stands in the line at the caret and pushes
         // what follows aside: its lines are laid out again with it.
-        const int relayFrom = std::min(preeditAt_ >= 0 ? preeditAt_ : cursor_, cursor_);
+        const int relayFrom = std::min(preeditAt_ >= 0 ? preeditAt_ : selection_.cursor, selection_.cursor);
         preedit_ = preedit;
-        preeditAt_ = preedit.isEmpty() ? -1 : cursor_;
+        preeditAt_ = preedit.isEmpty() ? -1 : selection_.cursor;
         preeditCursor_ = preeditCursor;
         Invalidate(relayFrom);
         EnsureCursorVisible();
@@ -1240,22 +1088,20 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     // starting or ending inside a surrogate pair.
     constexpr int kAround = 256;
     const int size = static_cast<int>(text_.size());
-    int start = std::max(0, std::min(cursor_, anchor_) - kAround);
-    if (start > 0 && text_[start].isLowSurrogate()) --start;
-    int end = std::min(size, std::max(cursor_, anchor_) + kAround);
-    if (end < size && end > 0 && text_[end].isLowSurrogate()) ++end;
+    const int start = OutsideSurrogatePair(text_, std::max(0, selection_.From() - kAround));
+    const int end = OutsideSurrogatePair(text_, std::min(size, selection_.To() + kAround), true);
     switch (query) {
         case Qt::ImEnabled: return true;
         case Qt::ImCursorRectangle: return self->CursorRect().toAlignedRect();
         case Qt::ImFont: return font();
-        case Qt::ImCursorPosition: return cursor_ - start;
-        case Qt::ImAnchorPosition: return anchor_ - start;
+        case Qt::ImCursorPosition: return selection_.cursor - start;
+        case Qt::ImAnchorPosition: return selection_.anchor - start;
         case Qt::ImSurroundingText: return text_.mid(start, end - start);
         case Qt::ImCurrentSelection: return SelectedText();
         case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
-        case Qt::ImAbsolutePosition: return cursor_;
-        case Qt::ImTextBeforeCursor: return text_.mid(start, cursor_ - start);
-        case Qt::ImTextAfterCursor: return text_.mid(cursor_, end - cursor_);
+        case Qt::ImAbsolutePosition: return selection_.cursor;
+        case Qt::ImTextBeforeCursor: return text_.mid(start, selection_.cursor - start);
+        case Qt::ImTextAfterCursor: return text_.mid(selection_.cursor, end - selection_.cursor);
         default: return QFrame::inputMethodQuery(query);
     }
 }

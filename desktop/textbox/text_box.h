@@ -12,7 +12,11 @@
 #include <QTimer>
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
+
+#include "textbox/edit_history.h"
+#include "textbox/selection.h"
 
 class QTextLayout;
 class QMimeData;
@@ -40,13 +44,16 @@ public:
     void undo();
     void redo();
 
-    int CursorPosition() const { return cursor_; }
-    int AnchorPosition() const { return anchor_; }
+    int CursorPosition() const { return selection_.cursor; }
+    int AnchorPosition() const { return selection_.anchor; }
     // Replaces [from, to) with `with` as one undoable edit, the caret behind it.
     void ReplaceRange(int from, int to, const QString& with);
     // Where the character at `position` is drawn, in the box's coordinates
     // (empty when the position is outside the text).
     QRect CharacterRect(int position);
+    // The shown line holding `position`: where it starts and where the line
+    // after it starts (its line break included).
+    std::pair<int, int> ShownLineAt(int position);
     // The caret's rectangle were it at `position`, in the box's coordinates.
     QRect CaretRect(int position) { return CursorRect(position).toAlignedRect(); }
     // The position nearest to `point`, in the box's coordinates.
@@ -113,43 +120,17 @@ private:
         bool endsParagraph;   // else its last laid-out line is cut short
         int preeditAt = -1;   // where composing text stands in its layout
     };
-    // One change as the undo history keeps it: `text` inserted at or
-    // removed from `position`; `buffered` is where the text first entered
-    // the box, so that only edits of text that entered together merge.
-    struct Change {
-        bool inserted;
-        int position;
-        QString text;
-        int buffered;
-    };
-    struct Step {
-        // Joins: one change made on its own, which may join the step before.
-        // Own: a step of its own. Pasted: a paste, whose undo leaves the
-        // caret at the end of its paragraph.
-        enum Kind { Joins, Own, Pasted };
-        std::vector<Change> changes;
-        bool single;
-        bool pasted = false;
-    };
-    struct Run {
-        int buffered, length;
-    };
-
     // The core of every change: replaces [from, to) with `with`, records it
     // for undo, moves the caret behind it.
     void Replace(int from, int to, const QString& with);
     // Puts `with` in place of `length` characters at `from` and announces
     // the change; Replace, undo and redo end here.
     void Splice(int from, int length, const QString& with);
-    void Edit(int from, int to, const QString& with, Step::Kind kind);
-    void BeginStep(Step::Kind kind);
+    void Edit(int from, int to, const QString& with, EditHistory::Kind kind);
     // Replaces [from, to) with `with` within the current undo step (or as
     // a `single` change that may join the step before).
     void ChangeText(int from, int to, const QString& with, bool single);
-    void Record(Change change, bool single);
-    int BufferedAt(int position) const;
-    void SpliceRuns(int from, int removed, int buffered, int inserted);
-    void Apply(bool undo);
+    void Apply(std::optional<EditHistory::Replay> replay);
 
     // Layout, made lazily from the top as far as it is needed.
     void Invalidate(int from);
@@ -162,18 +143,11 @@ private:
     int LineIndexAtY(qreal y);
     qreal WrapWidth() const;
     QRectF TextArea() const;
-    bool ParagraphIsRightToLeft(int start) const;
     int LastLineOfText();
     qreal DocumentHeight();
     int ToLayout(const Piece& piece, int position) const;
     int FromLayout(const Piece& piece, int position) const;
 
-    // Length of the line break at `position`: 2 for CR LF, 1 for CR or LF, 0.
-    int BreakLength(int position) const;
-    int BreakBefore(int position) const;
-    bool AtParagraphEnd(int position) const;
-    int ParagraphStart(int position) const;
-    int ParagraphEnd(int position) const;
     // Qt's steps through the text: by grapheme or by word (logical order),
     // and by grapheme on screen (visual order, right-to-left aware).
     int NextPosition(int position, bool words);
@@ -190,7 +164,7 @@ private:
     qreal CursorX(int position, bool character = false);
     void EnsureCursorVisible();
     QRectF CursorRect(int position);
-    QRectF CursorRect() { return CursorRect(cursor_); }
+    QRectF CursorRect() { return CursorRect(selection_.cursor); }
     void ScrollTo(qreal top);
     qreal ViewHeight() const;
     qreal ScrollFor(int index) const;
@@ -204,16 +178,13 @@ private:
     void StartDrag();
 
     QString text_;
-    int cursor_ = 0, anchor_ = 0;
+    Selection selection_;
     qreal goalX_ = -1;         // where up and down aim, kept across short lines
     QString preedit_;          // an input method's composing text
     int preeditCursor_ = 0;
     int preeditAt_ = -1;       // where it stands in the text
 
-    std::vector<Step> undo_, redo_;
-    bool modified_ = false;    // the text was edited since it was set
-    std::vector<Run> runs_;    // where each stretch of the text entered the box
-    int buffered_ = 0;         // where the next text entering the box goes
+    EditHistory history_;
 
     std::vector<Piece> pieces_;
     std::vector<Line> lines_;
