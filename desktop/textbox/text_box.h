@@ -101,6 +101,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    static constexpr qreal kMargin = 4;  // between the frame and the text, as Qt's text box
     // One shown line: [start, start + length) of the text, laid out in
     // pieces_[piece] as its line `index`; the next line starts at `next`.
     struct Line {
