@@ -50,14 +50,14 @@ public:
     void ReplaceRange(int from, int to, const QString& with);
     // Where the character at `position` is drawn, in the box's coordinates
     // (empty when the position is outside the text).
-    QRect CharacterRect(int position);
+    QRect CharacterRect(int position) const;
     // The shown line holding `position`: where it starts and where the line
     // after it starts (its line break included).
-    std::pair<int, int> ShownLineAt(int position);
+    std::pair<int, int> ShownLineAt(int position) const;
     // The caret's rectangle were it at `position`, in the box's coordinates.
-    QRect CaretRect(int position) { return CursorRect(position).toAlignedRect(); }
+    QRect CaretRect(int position) const { return CursorRect(position).toAlignedRect(); }
     // The position nearest to `point`, in the box's coordinates.
-    int PositionAtPoint(QPointF point) { return PositionAt(point); }
+    int PositionAtPoint(QPointF point) const { return PositionAt(point); }
     // The selected text, exactly as it stands in the box.
     QString SelectedText() const;
     // Moves the caret to `position`; with `keepAnchor` the selection
@@ -135,43 +135,43 @@ private:
 
     // Layout, made lazily from the top as far as it is needed.
     void Invalidate(int from);
-    bool LayOutNext();
-    QTextLayout* LayoutOf(int piece);
-    void MakeLayout(Piece& piece);
-    void DropFarLayouts();
-    const Line& LineAt(int position);   // the line holding `position`
-    int LineIndexAt(int position);
-    int LineIndexAtY(qreal y);
+    bool LayOutNext() const;
+    QTextLayout* LayoutOf(int piece) const;
+    void MakeLayout(Piece& piece) const;
+    void DropFarLayouts() const;
+    const Line& LineAt(int position) const;   // the line holding `position`
+    int LineIndexAt(int position) const;
+    int LineIndexAtY(qreal y) const;
     qreal WrapWidth() const;
     QRectF TextArea() const;
-    int LastLineOfText();
-    qreal DocumentHeight();
+    int LastLineOfText() const;
+    qreal DocumentHeight() const;
     int ToLayout(const Piece& piece, int position) const;
     int FromLayout(const Piece& piece, int position) const;
 
     // Qt's steps through the text: by grapheme or by word (logical order),
     // and by grapheme on screen (visual order, right-to-left aware).
-    int NextPosition(int position, bool words);
-    int PreviousPosition(int position, bool words);
+    int NextPosition(int position, bool words) const;
+    int PreviousPosition(int position, bool words) const;
     int VisualPosition(int position, bool left);
-    std::pair<int, int> WordAt(int position);
-    int PositionAt(QPointF point);
+    std::pair<int, int> WordAt(int position) const;
+    int PositionAt(QPointF point) const;
     void MoveCursor(int position, bool keepAnchor, bool keepGoal = false);
     void ExtendByUnits(int position, qreal x);
     void MoveVertically(int lines, bool keepAnchor);
     void MovePage(bool down, bool keepAnchor);
     // Where `x` falls on line `index`, as moving up or down finds it.
-    int PositionOnLine(int index, qreal x);
-    qreal CursorX(int position, bool character = false);
+    int PositionOnLine(int index, qreal x) const;
+    qreal CursorX(int position, bool character = false) const;
     void EnsureCursorVisible();
-    QRectF CursorRect(int position);
-    QRectF CursorRect() { return CursorRect(selection_.cursor); }
+    QRectF CursorRect(int position) const;
+    QRectF CursorRect() const { return CursorRect(selection_.cursor); }
     void ScrollTo(qreal top);
     qreal ViewHeight() const;
     qreal ScrollFor(int index) const;
-    int TopLineIndex();
-    qreal MaxTop();
-    qreal TopLineFor(qreal bottom);
+    int TopLineIndex() const;
+    qreal MaxTop() const;
+    qreal TopLineFor(qreal bottom) const;
     void KeepViewWithinText();
     void RestartBlink();
     bool AcceptsTyped(const QKeyEvent* event) const;
@@ -187,10 +187,11 @@ private:
 
     EditHistory history_;
 
-    std::vector<Piece> pieces_;
-    std::vector<Line> lines_;
-    int laidTo_ = 0;           // where the next line starts
-    bool laidAll_ = false;
+    // The layout is made lazily, also by queries: the lines laid out so far.
+    mutable std::vector<Piece> pieces_;
+    mutable std::vector<Line> lines_;
+    mutable int laidTo_ = 0;   // where the next line starts
+    mutable bool laidAll_ = false;
     qreal top_ = 0;            // scroll offset in pixels
 
     QTimer blink_;

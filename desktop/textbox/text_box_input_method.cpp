@@ -42,7 +42,6 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
-    auto* self = const_cast<TextBox*>(this);
     // Around the caret only: the text may be millions of characters. Never
     // starting or ending inside a surrogate pair.
     constexpr int kAround = 256;
@@ -51,7 +50,7 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     const int end = OutsideSurrogatePair(text_, std::min(size, selection_.To() + kAround), true);
     switch (query) {
         case Qt::ImEnabled: return true;
-        case Qt::ImCursorRectangle: return self->CursorRect().toAlignedRect();
+        case Qt::ImCursorRectangle: return CursorRect().toAlignedRect();
         case Qt::ImFont: return font();
         case Qt::ImCursorPosition: return selection_.cursor - start;
         case Qt::ImAnchorPosition: return selection_.anchor - start;

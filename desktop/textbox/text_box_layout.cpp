@@ -59,7 +59,7 @@ int TextBox::FromLayout(const Piece& piece, int position) const {
     return piece.base + position;
 }
 
-void TextBox::MakeLayout(Piece& piece) {
+void TextBox::MakeLayout(Piece& piece) const {
     piece.layout = std::make_unique<QTextLayout>(text_.mid(piece.base, piece.end - piece.base),
                                                  piece.shaped ? font() : WithoutShaping(font()));
     QTextOption option;
@@ -96,13 +96,13 @@ void TextBox::MakeLayout(Piece& piece) {
     }
 }
 
-QTextLayout* TextBox::LayoutOf(int piece) {
+QTextLayout* TextBox::LayoutOf(int piece) const {
     Piece& p = pieces_[piece];
     if (!p.layout) MakeLayout(p);
     return p.layout.get();
 }
 
-bool TextBox::LayOutNext() {
+bool TextBox::LayOutNext() const {
     if (laidAll_) return false;
     const int size = static_cast<int>(text_.size());
     const int start = laidTo_;
@@ -156,7 +156,7 @@ bool TextBox::LayOutNext() {
     return true;
 }
 
-void TextBox::DropFarLayouts() {
+void TextBox::DropFarLayouts() const {
     const int caretPiece = lines_.empty() ? -1 : LineAt(selection_.cursor).piece;
     for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) {
         Piece& piece = pieces_[i];
@@ -166,7 +166,7 @@ void TextBox::DropFarLayouts() {
     }
 }
 
-int TextBox::LineIndexAt(int position) {
+int TextBox::LineIndexAt(int position) const {
     while ((lines_.empty() || lines_.back().next <= position) && LayOutNext()) {
     }
     const auto after = std::upper_bound(lines_.begin(), lines_.end(), position,
@@ -174,9 +174,9 @@ int TextBox::LineIndexAt(int position) {
     return std::max(0, static_cast<int>(after - lines_.begin()) - 1);
 }
 
-const TextBox::Line& TextBox::LineAt(int position) { return lines_[LineIndexAt(position)]; }
+const TextBox::Line& TextBox::LineAt(int position) const { return lines_[LineIndexAt(position)]; }
 
-int TextBox::LineIndexAtY(qreal y) {
+int TextBox::LineIndexAtY(qreal y) const {
     while ((lines_.empty() || lines_.back().y + lines_.back().height <= y) && LayOutNext()) {
     }
     const auto after = std::upper_bound(lines_.begin(), lines_.end(), y,
@@ -184,18 +184,18 @@ int TextBox::LineIndexAtY(qreal y) {
     return std::max(0, static_cast<int>(after - lines_.begin()) - 1);
 }
 
-int TextBox::LastLineOfText() {
+int TextBox::LastLineOfText() const {
     while (LayOutNext()) {
     }
     return static_cast<int>(lines_.size()) - 1;
 }
 
-qreal TextBox::DocumentHeight() {
+qreal TextBox::DocumentHeight() const {
     const Line& last = lines_[LastLineOfText()];
     return last.y + last.height;
 }
 
-int TextBox::NextPosition(int position, bool words) {
+int TextBox::NextPosition(int position, bool words) const {
     const int size = static_cast<int>(text_.size());
     if (position >= size) return size;
     if (const int length = BreakLength(text_, position)) return position + length;
@@ -213,7 +213,7 @@ int TextBox::NextPosition(int position, bool words) {
     }
 }
 
-int TextBox::PreviousPosition(int position, bool words) {
+int TextBox::PreviousPosition(int position, bool words) const {
     if (position <= 0) return 0;
     if (const int length = BreakBefore(text_, position)) return position - length;
     const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
@@ -231,7 +231,7 @@ int TextBox::PreviousPosition(int position, bool words) {
     }
 }
 
-std::pair<int, int> TextBox::WordAt(int position) {
+std::pair<int, int> TextBox::WordAt(int position) const {
     // Qt's word under the cursor: back to the start of the word (unless at
     // the end of the paragraph after a space or separator), then on to its end.
     const int paragraphStart = ParagraphStart(text_, position), paragraphEnd = ParagraphEnd(text_, position);
@@ -255,7 +255,7 @@ std::pair<int, int> TextBox::WordAt(int position) {
     return {start, end};
 }
 
-int TextBox::PositionAt(QPointF point) {
+int TextBox::PositionAt(QPointF point) const {
     const QRectF area = TextArea();
     const qreal y = point.y() - area.top() + top_;
     const int index = LineIndexAtY(std::max<qreal>(0, y));
@@ -269,7 +269,7 @@ int TextBox::PositionAt(QPointF point) {
     return std::clamp(position, line.start, line.start + line.length);
 }
 
-qreal TextBox::CursorX(int position, bool character) {
+qreal TextBox::CursorX(int position, bool character) const {
     const Line& line = LineAt(position);
     QTextLayout* layout = LayoutOf(line.piece);
     const Piece& piece = pieces_[line.piece];
@@ -281,7 +281,7 @@ qreal TextBox::CursorX(int position, bool character) {
     return layout->lineAt(line.index).cursorToX(local);
 }
 
-QRect TextBox::CharacterRect(int position) {
+QRect TextBox::CharacterRect(int position) const {
     if (position < 0 || position >= text_.size()) return {};
     const Line& line = LineAt(position);
     const qreal x = CursorX(position, true);
@@ -293,12 +293,12 @@ QRect TextBox::CharacterRect(int position) {
         .toAlignedRect();
 }
 
-std::pair<int, int> TextBox::ShownLineAt(int position) {
+std::pair<int, int> TextBox::ShownLineAt(int position) const {
     const Line& line = LineAt(std::clamp(position, 0, static_cast<int>(text_.size())));
     return {line.start, line.next};
 }
 
-QRectF TextBox::CursorRect(int position) {
+QRectF TextBox::CursorRect(int position) const {
     const Line& line = LineAt(position);
     const QRectF area = TextArea();
     return QRectF(area.left() + CursorX(position), area.top() + line.y - top_, 1, line.height);

@@ -20,9 +20,9 @@ qreal TextBox::ViewHeight() const { return contentsRect().height(); }
 
 qreal TextBox::ScrollFor(int index) const { return index <= 0 ? 0 : kMargin + lines_[index].y; }
 
-int TextBox::TopLineIndex() { return LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); }
+int TextBox::TopLineIndex() const { return LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); }
 
-qreal TextBox::MaxTop() {
+qreal TextBox::MaxTop() const {
     // The view stops with the end of the text at its bottom. Only a box
     // scrolled near its end needs the whole text laid out for that.
     const int last = LineIndexAtY(top_ + ViewHeight());
@@ -30,7 +30,7 @@ qreal TextBox::MaxTop() {
     return TopLineFor(kMargin + DocumentHeight() + kMargin);
 }
 
-qreal TextBox::TopLineFor(qreal bottom) {
+qreal TextBox::TopLineFor(qreal bottom) const {
     // The scroll offset of the first line from which the view reaches down
     // to `bottom`.
     const qreal height = ViewHeight();
@@ -87,7 +87,7 @@ void TextBox::MoveVertically(int lines, bool keepAnchor) {
     goalX_ = goal;
 }
 
-int TextBox::PositionOnLine(int index, qreal x) {
+int TextBox::PositionOnLine(int index, qreal x) const {
     // The layout's answer as it is, as Qt's cursor takes it when it moves
     // up or down: at a line separator in a right-to-left paragraph that is
     // the end of the line above, where Qt's box stays too.
