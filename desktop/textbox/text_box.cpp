@@ -29,6 +29,8 @@ TextBox::TextBox(QWidget* parent) : QFrame(parent) {
         caretShown_ = !caretShown_;
         update(CursorRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     });
+    layout_.SetFont(font());
+    layout_.SetWidth(WrapWidth());
     AnnounceToScreenReaders(this);
 }
 
@@ -43,11 +45,11 @@ void TextBox::SetText(const QString& text) {
     // A word or paragraph clicked in the old text extends nothing in the new.
     unitSelected_ = Selecting::Characters;
     unitStart_ = unitEnd_ = 0;
-    preedit_.clear();
-    preeditAt_ = -1;
+    layout_.SetPreedit({});
     history_.Reset(static_cast<int>(text_.size()));
-    Invalidate(0);
+    layout_.Invalidate(0);
     top_ = 0;
+    KeepLayoutsAroundView();
     update();
     // Told as the piece that changed: a new code mostly repeats the old one
     // at both ends, and a screen reader should not get the whole text again.
@@ -96,7 +98,7 @@ void TextBox::Splice(int from, int length, const QString& with) {
         if (*unit >= from) *unit += static_cast<int>(with.size());                // then the insertion
     }
     if (unitStart_ == unitEnd_) unitSelected_ = Selecting::Characters;
-    Invalidate(from);
+    layout_.Invalidate(from);
     selection_.cursor = selection_.anchor = from + static_cast<int>(with.size());
     goalX_ = -1;
     EnsureCursorVisible();
@@ -163,7 +165,8 @@ void TextBox::InsertFromMime(const QMimeData* data) {
 void TextBox::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        Invalidate(0);
+        layout_.SetFont(font());
+        layout_.Invalidate(0);
         KeepViewWithinText();
         update();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {

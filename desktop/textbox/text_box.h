@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "textbox/edit_history.h"
+#include "textbox/line_layout.h"
 #include "textbox/selection.h"
 
-class QTextLayout;
 class QMimeData;
 
 namespace bbcolour::desktop {
@@ -102,25 +102,6 @@ protected:
 
 private:
     static constexpr qreal kMargin = 4;  // between the frame and the text, as Qt's text box
-    // One shown line: [start, start + length) of the text, laid out in
-    // pieces_[piece] as its line `index`; the next line starts at `next`.
-    struct Line {
-        int start, length, next;
-        qreal y, height;
-        int piece, index;
-    };
-    // A piece of a paragraph laid out on its own: [base, end) of the text,
-    // started where a line of the piece before began. Its layout is made
-    // again when it is needed and dropped when it is far from the view.
-    struct Piece {
-        std::unique_ptr<QTextLayout> layout;
-        int base, end;
-        qreal y;
-        bool rightToLeft;     // the direction of its whole paragraph
-        bool shaped;          // its paragraph needs the font's shaping
-        bool endsParagraph;   // else its last laid-out line is cut short
-        int preeditAt = -1;   // where composing text stands in its layout
-    };
     // The core of every change: replaces [from, to) with `with`, records it
     // for undo, moves the caret behind it.
     void Replace(int from, int to, const QString& with);
@@ -133,39 +114,20 @@ private:
     void ChangeText(int from, int to, const QString& with, bool single);
     void Apply(std::optional<EditHistory::Replay> replay);
 
-    // Layout, made lazily from the top as far as it is needed.
-    void Invalidate(int from);
-    bool LayOutNext() const;
-    QTextLayout* LayoutOf(int piece) const;
-    void MakeLayout(Piece& piece) const;
-    void DropFarLayouts() const;
-    const Line& LineAt(int position) const;   // the line holding `position`
-    int LineIndexAt(int position) const;
-    int LineIndexAtY(qreal y) const;
-    qreal WrapWidth() const;
+    // Positions and points in the box's coordinates.
     QRectF TextArea() const;
-    int LastLineOfText() const;
-    qreal DocumentHeight() const;
-    int ToLayout(const Piece& piece, int position) const;
-    int FromLayout(const Piece& piece, int position) const;
-
-    // Qt's steps through the text: by grapheme or by word (logical order),
-    // and by grapheme on screen (visual order, right-to-left aware).
-    int NextPosition(int position, bool words) const;
-    int PreviousPosition(int position, bool words) const;
-    int VisualPosition(int position, bool left);
-    std::pair<int, int> WordAt(int position) const;
+    qreal WrapWidth() const;
     int PositionAt(QPointF point) const;
+    QRectF CursorRect(int position) const;
+    QRectF CursorRect() const { return CursorRect(selection_.cursor); }
+    // Tells the layout where the view is, after a scroll or a resize.
+    void KeepLayoutsAroundView() { layout_.KeepAround(top_, height()); }
+
     void MoveCursor(int position, bool keepAnchor, bool keepGoal = false);
     void ExtendByUnits(int position, qreal x);
     void MoveVertically(int lines, bool keepAnchor);
     void MovePage(bool down, bool keepAnchor);
-    // Where `x` falls on line `index`, as moving up or down finds it.
-    int PositionOnLine(int index, qreal x) const;
-    qreal CursorX(int position, bool character = false) const;
     void EnsureCursorVisible();
-    QRectF CursorRect(int position) const;
-    QRectF CursorRect() const { return CursorRect(selection_.cursor); }
     void ScrollTo(qreal top);
     qreal ViewHeight() const;
     qreal ScrollFor(int index) const;
@@ -181,17 +143,10 @@ private:
     QString text_;
     Selection selection_;
     qreal goalX_ = -1;         // where up and down aim, kept across short lines
-    QString preedit_;          // an input method's composing text
-    int preeditCursor_ = 0;
-    int preeditAt_ = -1;       // where it stands in the text
 
     EditHistory history_;
 
-    // The layout is made lazily, also by queries: the lines laid out so far.
-    mutable std::vector<Piece> pieces_;
-    mutable std::vector<Line> lines_;
-    mutable int laidTo_ = 0;   // where the next line starts
-    mutable bool laidAll_ = false;
+    LineLayout layout_{text_};
     qreal top_ = 0;            // scroll offset in pixels
 
     QTimer blink_;

@@ -27,14 +27,13 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     int preeditCursor = static_cast<int>(preedit.size());
     for (const QInputMethodEvent::Attribute& attribute : event->attributes())
         if (attribute.type == QInputMethodEvent::Cursor) preeditCursor = attribute.start;
-    if (preedit != preedit_ || (!preedit.isEmpty() && preeditAt_ != selection_.cursor) || preeditCursor != preeditCursor_) {
+    const LineLayout::Composing& shown = layout_.Preedit();
+    if (preedit != shown.text || (!preedit.isEmpty() && shown.at != selection_.cursor) || preeditCursor != shown.cursor) {
         // The composing text stands in the line at the caret and pushes
         // what follows aside: its lines are laid out again with it.
-        const int relayFrom = std::min(preeditAt_ >= 0 ? preeditAt_ : selection_.cursor, selection_.cursor);
-        preedit_ = preedit;
-        preeditAt_ = preedit.isEmpty() ? -1 : selection_.cursor;
-        preeditCursor_ = preeditCursor;
-        Invalidate(relayFrom);
+        const int relayFrom = std::min(shown.at >= 0 ? shown.at : selection_.cursor, selection_.cursor);
+        layout_.SetPreedit({preedit, preedit.isEmpty() ? -1 : selection_.cursor, preeditCursor});
+        layout_.Invalidate(relayFrom);
         EnsureCursorVisible();
     }
     update();

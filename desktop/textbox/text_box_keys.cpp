@@ -57,8 +57,7 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 
     // Movement. Left and Right follow the paragraph's direction: in
     // right-to-left text Left goes on in the text.
-    const bool rightToLeft = pieces_.empty() ? ParagraphIsRightToLeft(text_, ParagraphStart(text_, selection_.cursor))
-                                             : pieces_[LineAt(selection_.cursor).piece].rightToLeft;
+    const bool rightToLeft = layout_.RightToLeftAt(selection_.cursor);
     enum Op { None, Next, Previous, NextWord, PreviousWord, LineStart, LineEnd, Up, Down, Start, End };
     struct Move {
         QKeySequence::StandardKey key;
@@ -84,25 +83,25 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
         switch (move.op) {
             case Next:
                 // Without shift, a selection collapses to its end.
-                MoveCursor(hasSelection && !move.select ? to : NextPosition(selection_.cursor, false), move.select);
+                MoveCursor(hasSelection && !move.select ? to : layout_.NextPosition(selection_.cursor, false), move.select);
                 break;
             case Previous:
-                MoveCursor(hasSelection && !move.select ? from : PreviousPosition(selection_.cursor, false), move.select);
+                MoveCursor(hasSelection && !move.select ? from : layout_.PreviousPosition(selection_.cursor, false), move.select);
                 break;
-            case NextWord: MoveCursor(NextPosition(selection_.cursor, true), move.select); break;
-            case PreviousWord: MoveCursor(PreviousPosition(selection_.cursor, true), move.select); break;
+            case NextWord: MoveCursor(layout_.NextPosition(selection_.cursor, true), move.select); break;
+            case PreviousWord: MoveCursor(layout_.PreviousPosition(selection_.cursor, true), move.select); break;
             case Up: MoveVertically(-1, move.select); break;
             case Down: MoveVertically(1, move.select); break;
-            case LineStart: MoveCursor(LineAt(selection_.cursor).start, move.select); break;
+            case LineStart: MoveCursor(layout_.LineAt(selection_.cursor).start, move.select); break;
             case LineEnd: {
-                const int index = LineIndexAt(selection_.cursor);
-                const Line line = lines_[index];
+                const int index = layout_.LineIndexAt(selection_.cursor);
+                const LineLayout::Line line = layout_.Lines()[index];
                 int end = line.start + line.length;
                 // A line that another line of its paragraph follows (wrapped,
                 // or ended by a line separator) ends before the space it
                 // ends with; the last line of a paragraph ends after its spaces.
-                LineIndexAt(line.next);  // lay out the line after it
-                const bool followed = index + 1 < static_cast<int>(lines_.size()) && lines_[index + 1].start == end;
+                layout_.LineIndexAt(line.next);  // lay out the line after it
+                const bool followed = index + 1 < static_cast<int>(layout_.Lines().size()) && layout_.Lines()[index + 1].start == end;
                 if (followed && end > line.start && text_[end - 1].isSpace()) --end;
                 MoveCursor(end, move.select);
                 break;
@@ -130,18 +129,18 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Delete)) {
         // A whole character as shown (a cluster), or the selection.
         if (hasSelection) return Replace(from, to, {});
-        return Replace(selection_.cursor, NextPosition(selection_.cursor, false), {});
+        return Replace(selection_.cursor, layout_.NextPosition(selection_.cursor, false), {});
     }
     const auto removeTo = [&](int other) {
         // A word is a step of its own.
         if (hasSelection) return Edit(from, to, {}, EditHistory::Kind::Own);
         Edit(std::min(other, selection_.cursor), std::max(other, selection_.cursor), {}, EditHistory::Kind::Own);
     };
-    if (event->matches(QKeySequence::DeleteEndOfWord)) return removeTo(NextPosition(selection_.cursor, true));
-    if (event->matches(QKeySequence::DeleteStartOfWord)) return removeTo(PreviousPosition(selection_.cursor, true));
+    if (event->matches(QKeySequence::DeleteEndOfWord)) return removeTo(layout_.NextPosition(selection_.cursor, true));
+    if (event->matches(QKeySequence::DeleteStartOfWord)) return removeTo(layout_.PreviousPosition(selection_.cursor, true));
     if (event->matches(QKeySequence::DeleteEndOfLine)) {
         const int end = ParagraphEnd(text_, selection_.cursor);
-        return removeTo(end == selection_.cursor ? NextPosition(selection_.cursor, false) : end);
+        return removeTo(end == selection_.cursor ? layout_.NextPosition(selection_.cursor, false) : end);
     }
     if (AcceptsTyped(event)) {
         const QString typed = event->text();

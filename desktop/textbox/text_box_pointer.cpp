@@ -85,9 +85,9 @@ void TextBox::ExtendByUnits(int position, qreal x) {
     }
     // Words: to the nearer edge of the word pointed at, and only while the
     // pointer is over that word on its line.
-    const auto [start, end] = WordAt(position);
-    if (start == end || LineIndexAt(start) != LineIndexAt(end)) return;
-    const qreal startX = CursorX(start), endX = CursorX(end);
+    const auto [start, end] = layout_.WordAt(position);
+    if (start == end || layout_.LineIndexAt(start) != layout_.LineIndexAt(end)) return;
+    const qreal startX = layout_.CursorX(start), endX = layout_.CursorX(end);
     if (x < startX || x > endX) return;
     selection_.anchor = position < unitEnd_ ? unitEnd_ : unitStart_;
     MoveCursor(x - startX < endX - x ? start : end, true);
@@ -108,9 +108,9 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     mayDrag_ = false;
     const int position = PositionAt(event->position());
     MoveCursor(position, false);
-    const Line& line = LineAt(position);
+    const LineLayout::Line& line = layout_.LineAt(position);
     if (line.length > 0) {
-        std::tie(unitStart_, unitEnd_) = WordAt(position);
+        std::tie(unitStart_, unitEnd_) = layout_.WordAt(position);
         selection_.anchor = unitStart_;
         MoveCursor(unitEnd_, true);
     } else {

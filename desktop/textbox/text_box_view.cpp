@@ -12,22 +12,53 @@
 
 namespace bbcolour::desktop {
 
+QRectF TextBox::TextArea() const {
+    return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+}
+
+qreal TextBox::WrapWidth() const { return std::max<qreal>(TextArea().width(), 1); }
+
+int TextBox::PositionAt(QPointF point) const {
+    const QRectF area = TextArea();
+    return layout_.PositionAt(point.x() - area.left(), point.y() - area.top() + top_);
+}
+
+QRect TextBox::CharacterRect(int position) const {
+    if (position < 0 || position >= text_.size()) return {};
+    const LineLayout::Line& line = layout_.LineAt(position);
+    const qreal x = layout_.CursorX(position, true);
+    const int next = layout_.NextPosition(position, false);
+    const qreal x2 = next <= line.start + line.length ? layout_.CursorX(next, true) : x + QFontMetricsF(font()).averageCharWidth();
+    const QRectF area = TextArea();
+    return QRectF(area.left() + std::min(x, x2), area.top() + line.y - top_, std::max<qreal>(1, std::abs(x2 - x)),
+                  line.height)
+        .toAlignedRect();
+}
+
+std::pair<int, int> TextBox::ShownLineAt(int position) const { return layout_.ShownLineAt(position); }
+
+QRectF TextBox::CursorRect(int position) const {
+    const LineLayout::Line& line = layout_.LineAt(position);
+    const QRectF area = TextArea();
+    return QRectF(area.left() + layout_.CursorX(position), area.top() + line.y - top_, 1, line.height);
+}
+
 // Scrolling works in the text's own coordinates: a margin above the first
 // line and below the last, each line below the one before. The view
 // starts at a line, as in Qt's text box: at the top with the margin, or
 // scrolled with a line flush at its top.
 qreal TextBox::ViewHeight() const { return contentsRect().height(); }
 
-qreal TextBox::ScrollFor(int index) const { return index <= 0 ? 0 : kMargin + lines_[index].y; }
+qreal TextBox::ScrollFor(int index) const { return index <= 0 ? 0 : kMargin + layout_.Lines()[index].y; }
 
-int TextBox::TopLineIndex() const { return LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); }
+int TextBox::TopLineIndex() const { return layout_.LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); }
 
 qreal TextBox::MaxTop() const {
     // The view stops with the end of the text at its bottom. Only a box
     // scrolled near its end needs the whole text laid out for that.
-    const int last = LineIndexAtY(top_ + ViewHeight());
-    if (!laidAll_ || last != static_cast<int>(lines_.size()) - 1) return 1e12;
-    return TopLineFor(kMargin + DocumentHeight() + kMargin);
+    const int last = layout_.LineIndexAtY(top_ + ViewHeight());
+    if (!layout_.LaidAll() || last != static_cast<int>(layout_.Lines().size()) - 1) return 1e12;
+    return TopLineFor(kMargin + layout_.DocumentHeight() + kMargin);
 }
 
 qreal TextBox::TopLineFor(qreal bottom) const {
@@ -35,14 +66,16 @@ qreal TextBox::TopLineFor(qreal bottom) const {
     // to `bottom`.
     const qreal height = ViewHeight();
     if (bottom <= height) return 0;
-    int index = LineIndexAtY(std::max<qreal>(0, bottom - height - kMargin));
-    if (ScrollFor(index) < bottom - height && index + 1 < static_cast<int>(lines_.size())) ++index;
+    int index = layout_.LineIndexAtY(std::max<qreal>(0, bottom - height - kMargin));
+    if (ScrollFor(index) < bottom - height && index + 1 < static_cast<int>(layout_.Lines().size())) ++index;
     return ScrollFor(index);
 }
 
 void TextBox::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    Invalidate(0);
+    layout_.SetWidth(WrapWidth());
+    layout_.Invalidate(0);
+    KeepLayoutsAroundView();
     // A wider box has fewer lines: keep the view within the text.
     KeepViewWithinText();
 }
@@ -51,7 +84,8 @@ void TextBox::KeepViewWithinText() {
     // Laid out anew, the view still starts at a line and shows no space
     // below the text that a line above could fill.
     const qreal top = std::clamp<qreal>(top_, 0, MaxTop());
-    top_ = top <= 0 ? 0 : ScrollFor(LineIndexAtY(top - kMargin));
+    top_ = top <= 0 ? 0 : ScrollFor(layout_.LineIndexAtY(top - kMargin));
+    KeepLayoutsAroundView();
     EnsureCursorVisible();
     update();
 }
@@ -73,28 +107,18 @@ void TextBox::SetCursorPosition(int position, bool keepAnchor) { MoveCursor(posi
 
 void TextBox::MoveVertically(int lines, bool keepAnchor) {
     // Line by line, whatever their heights; the caret aims at the same x.
-    const int index = LineIndexAt(selection_.cursor);
-    if (goalX_ < 0) goalX_ = CursorX(selection_.cursor);
+    const int index = layout_.LineIndexAt(selection_.cursor);
+    if (goalX_ < 0) goalX_ = layout_.CursorX(selection_.cursor);
     const qreal goal = goalX_;
     int target = index + lines;
-    if (target > index) LineIndexAt(lines_[index].next);  // lay out the next line
-    if (target < 0 || target >= static_cast<int>(lines_.size())) {
+    if (target > index) layout_.LineIndexAt(layout_.Lines()[index].next);  // lay out the next line
+    if (target < 0 || target >= static_cast<int>(layout_.Lines().size())) {
         // Past the first or last line: only a selection goes on to the end.
         if (keepAnchor) MoveCursor(target < 0 ? 0 : static_cast<int>(text_.size()), true);
         return;
     }
-    MoveCursor(PositionOnLine(target, goal), keepAnchor, true);
+    MoveCursor(layout_.PositionOnLine(target, goal), keepAnchor, true);
     goalX_ = goal;
-}
-
-int TextBox::PositionOnLine(int index, qreal x) const {
-    // The layout's answer as it is, as Qt's cursor takes it when it moves
-    // up or down: at a line separator in a right-to-left paragraph that is
-    // the end of the line above, where Qt's box stays too.
-    const Line& line = lines_[index];
-    QTextLayout* layout = LayoutOf(line.piece);
-    const Piece& piece = pieces_[line.piece];
-    return std::clamp(FromLayout(piece, layout->lineAt(line.index).xToCursor(x)), piece.base, piece.end);
 }
 
 void TextBox::MovePage(bool down, bool keepAnchor) {
@@ -103,20 +127,20 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
     // line; otherwise the view scrolls by a page and the caret keeps its
     // distance from the top of the view, moving at least one line.
     const qreal height = ViewHeight();
-    if (goalX_ < 0) goalX_ = CursorX(selection_.cursor);
+    if (goalX_ < 0) goalX_ = layout_.CursorX(selection_.cursor);
     const qreal goal = goalX_;
-    int index = LineIndexAt(selection_.cursor);
-    const auto top = [this](int line) { return kMargin + lines_[line].y; };
+    int index = layout_.LineIndexAt(selection_.cursor);
+    const auto top = [this](int line) { return kMargin + layout_.Lines()[line].y; };
     qreal target;
     if (down) {
-        const int bottomLine = LineIndexAtY(top_ + height - kMargin);
-        const bool fits = top(bottomLine) + lines_[bottomLine].height <= top_ + height;
-        if (laidAll_ && bottomLine == static_cast<int>(lines_.size()) - 1 && fits) {
+        const int bottomLine = layout_.LineIndexAtY(top_ + height - kMargin);
+        const bool fits = top(bottomLine) + layout_.Lines()[bottomLine].height <= top_ + height;
+        if (layout_.LaidAll() && bottomLine == static_cast<int>(layout_.Lines().size()) - 1 && fits) {
             target = 1e12;
         } else {
             // The first line that did not fit comes to the top.
-            if (fits) LineIndexAt(lines_[bottomLine].next);
-            const int first = fits ? std::min(bottomLine + 1, static_cast<int>(lines_.size()) - 1) : bottomLine;
+            if (fits) layout_.LineIndexAt(layout_.Lines()[bottomLine].next);
+            const int first = fits ? std::min(bottomLine + 1, static_cast<int>(layout_.Lines().size()) - 1) : bottomLine;
             const qreal newTop = std::min(ScrollFor(first), MaxTop());
             target = top(index) - top_ + newTop;
             ScrollTo(newTop);
@@ -124,7 +148,7 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
     } else if (top_ - height <= 0) {
         target = -1;
     } else {
-        const int line = LineIndexAtY(top_ - height - kMargin);
+        const int line = layout_.LineIndexAtY(top_ - height - kMargin);
         const qreal newTop = ScrollFor(line) < top_ - height ? ScrollFor(line + 1) : ScrollFor(line);
         target = top(index) - top_ + newTop;
         ScrollTo(newTop);
@@ -133,11 +157,11 @@ void TextBox::MovePage(bool down, bool keepAnchor) {
     // stays in its line (see PositionOnLine), paging goes no further.
     int position = -1;
     do {
-        if (down) LineIndexAt(lines_[index].next);
+        if (down) layout_.LineIndexAt(layout_.Lines()[index].next);
         const int next = index + (down ? 1 : -1);
-        if (next < 0 || next >= static_cast<int>(lines_.size())) break;
-        position = PositionOnLine(next, goal);
-        const int reached = LineIndexAt(position);
+        if (next < 0 || next >= static_cast<int>(layout_.Lines().size())) break;
+        position = layout_.PositionOnLine(next, goal);
+        const int reached = layout_.LineIndexAt(position);
         if (reached == index) break;
         index = reached;
     } while (down ? top(index) < target : top(index) > target);
@@ -150,12 +174,13 @@ void TextBox::ScrollTo(qreal top) {
     top = std::max<qreal>(0, top);
     if (top == top_) return;
     top_ = top;
+    KeepLayoutsAroundView();
     update();
 }
 
 void TextBox::EnsureCursorVisible() {
-    const int index = LineIndexAt(selection_.cursor);
-    const Line& line = lines_[index];
+    const int index = layout_.LineIndexAt(selection_.cursor);
+    const LineLayout::Line& line = layout_.Lines()[index];
     const qreal bottom = kMargin + line.y + line.height;
     if (ScrollFor(index) < top_) ScrollTo(ScrollFor(index));
     else if (bottom > top_ + ViewHeight()) ScrollTo(std::min(TopLineFor(bottom), ScrollFor(index)));
@@ -183,31 +208,31 @@ void TextBox::paintEvent(QPaintEvent* event) {
     const qreal bottom = top_ - kMargin + ViewHeight();  // in the lines' own coordinates
     const QRectF view(area.left(), contentsRect().top(), area.width() + kMargin, contentsRect().height());
     int piece = -1;
-    for (int i = LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); i < static_cast<int>(lines_.size()); ++i) {
-        const Line& line = lines_[i];
+    for (int i = layout_.LineIndexAtY(std::max<qreal>(0, top_ - kMargin)); i < static_cast<int>(layout_.Lines().size()); ++i) {
+        const LineLayout::Line& line = layout_.Lines()[i];
         if (line.y > bottom) break;
         if (line.piece == piece) continue;  // a piece draws its lines in view at once
         piece = line.piece;
-        QTextLayout* layout = LayoutOf(piece);
-        const Piece& p = pieces_[piece];
+        QTextLayout* layout = layout_.LayoutOf(piece);
+        const LineLayout::Piece& p = layout_.PieceAt(piece);
         QList<QTextLayout::FormatRange> selections;
         // Past the end of a paragraph's text the selection covers its break,
         // which Qt's layout shows as a space's width.
         const int length = p.end - p.base + (p.endsParagraph && p.end < text_.size() ? 1 : 0);
         if (from < to && from < p.base + length && to > p.base) {
-            const int start = ToLayout(p, std::max(from, p.base));
-            const int end = ToLayout(p, std::min(to, p.base + length));
+            const int start = layout_.ToLayout(p, std::max(from, p.base));
+            const int end = layout_.ToLayout(p, std::min(to, p.base + length));
             selections.push_back({start, end - start, selected});
         }
         const QPointF origin(area.left(), area.top() + p.y - top_);
         // Only the lines in view: the clip is in the painter's coordinates.
         layout->draw(&painter, origin, selections, view);
-        if (laidAll_ && i == static_cast<int>(lines_.size()) - 1) break;
-        LineIndexAt(lines_.back().next);  // lay out what follows, if it shows
+        if (layout_.LaidAll() && i == static_cast<int>(layout_.Lines().size()) - 1) break;
+        layout_.LineIndexAt(layout_.Lines().back().next);  // lay out what follows, if it shows
     }
-    DropFarLayouts();
+    layout_.DropFarLayouts(selection_.cursor);
 
-    if (hasFocus() && (caretShown_ || !preedit_.isEmpty())) painter.fillRect(CursorRect(), palette().text());
+    if (hasFocus() && (caretShown_ || !layout_.Preedit().text.isEmpty())) painter.fillRect(CursorRect(), palette().text());
     // Where text dragged over the box would land.
     if (dropCaret_ >= 0) painter.fillRect(CursorRect(dropCaret_), palette().text());
 }
@@ -216,9 +241,9 @@ void TextBox::wheelEvent(QWheelEvent* event) {
     // Whole lines at a time, as many a notch as the system says.
     const int lines = -qRound(event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines());
     int index = std::max(0, TopLineIndex() + lines);
-    while (index >= static_cast<int>(lines_.size()) && LayOutNext()) {
+    while (index >= static_cast<int>(layout_.Lines().size()) && layout_.LayOutNext()) {
     }
-    index = std::min(index, static_cast<int>(lines_.size()) - 1);
+    index = std::min(index, static_cast<int>(layout_.Lines().size()) - 1);
     ScrollTo(std::min(ScrollFor(index), MaxTop()));
     event->accept();
 }

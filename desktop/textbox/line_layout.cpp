@@ -1,9 +1,5 @@
-// The code box's line layout: the text laid out lazily from the top, a long
-// paragraph in pieces, far layouts dropped; positions to points and back,
-// and Qt's steps through the text by character and word.
-#include "textbox/text_box.h"
+#include "textbox/line_layout.h"
 
-#include <QTextLayout>
 #include <algorithm>
 
 #include "textbox/shaping.h"
@@ -23,13 +19,7 @@ constexpr qreal kKeptAround = 2000;
 
 }  // namespace
 
-QRectF TextBox::TextArea() const {
-    return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-}
-
-qreal TextBox::WrapWidth() const { return std::max<qreal>(TextArea().width(), 1); }
-
-void TextBox::Invalidate(int from) {
+void LineLayout::Invalidate(int from) {
     // Whole pieces before the one holding the line above the change stay as
     // they are: a line's breaks depend only on the text from its start on.
     int keep = 0;
@@ -48,20 +38,20 @@ void TextBox::Invalidate(int from) {
     laidAll_ = false;
 }
 
-int TextBox::ToLayout(const Piece& piece, int position) const {
+int LineLayout::ToLayout(const Piece& piece, int position) const {
     const int local = position - piece.base;
-    return piece.preeditAt >= 0 && local > piece.preeditAt ? local + static_cast<int>(preedit_.size()) : local;
+    return piece.preeditAt >= 0 && local > piece.preeditAt ? local + static_cast<int>(composing_.text.size()) : local;
 }
 
-int TextBox::FromLayout(const Piece& piece, int position) const {
+int LineLayout::FromLayout(const Piece& piece, int position) const {
     if (piece.preeditAt >= 0 && position > piece.preeditAt)
-        position = std::max(piece.preeditAt, position - static_cast<int>(preedit_.size()));
+        position = std::max(piece.preeditAt, position - static_cast<int>(composing_.text.size()));
     return piece.base + position;
 }
 
-void TextBox::MakeLayout(Piece& piece) const {
+void LineLayout::MakeLayout(Piece& piece) const {
     piece.layout = std::make_unique<QTextLayout>(text_.mid(piece.base, piece.end - piece.base),
-                                                 piece.shaped ? font() : WithoutShaping(font()));
+                                                 piece.shaped ? font_ : WithoutShaping(font_));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The direction of the whole paragraph, as Qt's text box finds it from
@@ -71,19 +61,19 @@ void TextBox::MakeLayout(Piece& piece) const {
     piece.layout->setTextOption(option);
     piece.layout->setCacheEnabled(true);
     piece.preeditAt = -1;
-    if (!preedit_.isEmpty() && preeditAt_ >= piece.base &&
-        (preeditAt_ < piece.end || (preeditAt_ == piece.end && piece.endsParagraph))) {
-        piece.preeditAt = preeditAt_ - piece.base;
-        piece.layout->setPreeditArea(piece.preeditAt, preedit_);
+    if (!composing_.text.isEmpty() && composing_.at >= piece.base &&
+        (composing_.at < piece.end || (composing_.at == piece.end && piece.endsParagraph))) {
+        piece.preeditAt = composing_.at - piece.base;
+        piece.layout->setPreeditArea(piece.preeditAt, composing_.text);
         QTextCharFormat underlined;
         underlined.setFontUnderline(true);
-        piece.layout->setFormats({{piece.preeditAt, static_cast<int>(preedit_.size()), underlined}});
+        piece.layout->setFormats({{piece.preeditAt, static_cast<int>(composing_.text.size()), underlined}});
     }
     piece.layout->beginLayout();
     qreal y = 0;
     for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
         line.setLeadingIncluded(true);  // line spacing as Qt's text box has it
-        line.setLineWidth(WrapWidth());
+        line.setLineWidth(width_);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
@@ -96,13 +86,13 @@ void TextBox::MakeLayout(Piece& piece) const {
     }
 }
 
-QTextLayout* TextBox::LayoutOf(int piece) const {
+QTextLayout* LineLayout::LayoutOf(int piece) const {
     Piece& p = pieces_[piece];
     if (!p.layout) MakeLayout(p);
     return p.layout.get();
 }
 
-bool TextBox::LayOutNext() const {
+bool LineLayout::LayOutNext() const {
     if (laidAll_) return false;
     const int size = static_cast<int>(text_.size());
     const int start = laidTo_;
@@ -147,7 +137,7 @@ bool TextBox::LayOutNext() const {
     if (pieces_.size() > kNewest) {
         Piece& old = pieces_[pieces_.size() - kNewest - 1];
         const qreal oldBottom = pieces_[pieces_.size() - kNewest].y;
-        if (old.layout && (oldBottom < top_ - kKeptAround || old.y > top_ + height() + kKeptAround))
+        if (old.layout && (oldBottom < top_ - kKeptAround || old.y > top_ + height_ + kKeptAround))
             old.layout.reset();
     }
     laidTo_ = lines_.back().next;
@@ -156,17 +146,17 @@ bool TextBox::LayOutNext() const {
     return true;
 }
 
-void TextBox::DropFarLayouts() const {
-    const int caretPiece = lines_.empty() ? -1 : LineAt(selection_.cursor).piece;
+void LineLayout::DropFarLayouts(int caret) const {
+    const int caretPiece = lines_.empty() ? -1 : LineAt(caret).piece;
     for (int i = 0; i < static_cast<int>(pieces_.size()); ++i) {
         Piece& piece = pieces_[i];
         if (!piece.layout || i == caretPiece) continue;
         const qreal bottom = i + 1 < static_cast<int>(pieces_.size()) ? pieces_[i + 1].y : piece.y + 1e9;
-        if (bottom < top_ - kKeptAround || piece.y > top_ + height() + kKeptAround) piece.layout.reset();
+        if (bottom < top_ - kKeptAround || piece.y > top_ + height_ + kKeptAround) piece.layout.reset();
     }
 }
 
-int TextBox::LineIndexAt(int position) const {
+int LineLayout::LineIndexAt(int position) const {
     while ((lines_.empty() || lines_.back().next <= position) && LayOutNext()) {
     }
     const auto after = std::upper_bound(lines_.begin(), lines_.end(), position,
@@ -174,9 +164,7 @@ int TextBox::LineIndexAt(int position) const {
     return std::max(0, static_cast<int>(after - lines_.begin()) - 1);
 }
 
-const TextBox::Line& TextBox::LineAt(int position) const { return lines_[LineIndexAt(position)]; }
-
-int TextBox::LineIndexAtY(qreal y) const {
+int LineLayout::LineIndexAtY(qreal y) const {
     while ((lines_.empty() || lines_.back().y + lines_.back().height <= y) && LayOutNext()) {
     }
     const auto after = std::upper_bound(lines_.begin(), lines_.end(), y,
@@ -184,18 +172,18 @@ int TextBox::LineIndexAtY(qreal y) const {
     return std::max(0, static_cast<int>(after - lines_.begin()) - 1);
 }
 
-int TextBox::LastLineOfText() const {
+int LineLayout::LastLineOfText() const {
     while (LayOutNext()) {
     }
     return static_cast<int>(lines_.size()) - 1;
 }
 
-qreal TextBox::DocumentHeight() const {
+qreal LineLayout::DocumentHeight() const {
     const Line& last = lines_[LastLineOfText()];
     return last.y + last.height;
 }
 
-int TextBox::NextPosition(int position, bool words) const {
+int LineLayout::NextPosition(int position, bool words) const {
     const int size = static_cast<int>(text_.size());
     if (position >= size) return size;
     if (const int length = BreakLength(text_, position)) return position + length;
@@ -213,7 +201,7 @@ int TextBox::NextPosition(int position, bool words) const {
     }
 }
 
-int TextBox::PreviousPosition(int position, bool words) const {
+int LineLayout::PreviousPosition(int position, bool words) const {
     if (position <= 0) return 0;
     if (const int length = BreakBefore(text_, position)) return position - length;
     const auto mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
@@ -231,7 +219,7 @@ int TextBox::PreviousPosition(int position, bool words) const {
     }
 }
 
-std::pair<int, int> TextBox::WordAt(int position) const {
+std::pair<int, int> LineLayout::WordAt(int position) const {
     // Qt's word under the cursor: back to the start of the word (unless at
     // the end of the paragraph after a space or separator), then on to its end.
     const int paragraphStart = ParagraphStart(text_, position), paragraphEnd = ParagraphEnd(text_, position);
@@ -255,53 +243,47 @@ std::pair<int, int> TextBox::WordAt(int position) const {
     return {start, end};
 }
 
-int TextBox::PositionAt(QPointF point) const {
-    const QRectF area = TextArea();
-    const qreal y = point.y() - area.top() + top_;
-    const int index = LineIndexAtY(std::max<qreal>(0, y));
-    const Line& line = lines_[index];
-    // Below the last line, as in Qt's box, is the end of the text.
-    if (laidAll_ && index == static_cast<int>(lines_.size()) - 1 && y >= line.y + line.height)
-        return static_cast<int>(text_.size());
-    QTextLayout* layout = LayoutOf(line.piece);
-    const Piece& piece = pieces_[line.piece];
-    const int position = FromLayout(piece, layout->lineAt(line.index).xToCursor(point.x() - area.left()));
-    return std::clamp(position, line.start, line.start + line.length);
-}
-
-qreal TextBox::CursorX(int position, bool character) const {
+qreal LineLayout::CursorX(int position, bool character) const {
     const Line& line = LineAt(position);
     QTextLayout* layout = LayoutOf(line.piece);
     const Piece& piece = pieces_[line.piece];
     int local = ToLayout(piece, position);
     // At the composing text the caret stands inside it; the character
     // there stands after it.
-    if (position == preeditAt_ && piece.preeditAt >= 0)
-        local += character ? static_cast<int>(preedit_.size()) : preeditCursor_;
+    if (position == composing_.at && piece.preeditAt >= 0)
+        local += character ? static_cast<int>(composing_.text.size()) : composing_.cursor;
     return layout->lineAt(line.index).cursorToX(local);
 }
 
-QRect TextBox::CharacterRect(int position) const {
-    if (position < 0 || position >= text_.size()) return {};
-    const Line& line = LineAt(position);
-    const qreal x = CursorX(position, true);
-    const int next = NextPosition(position, false);
-    const qreal x2 = next <= line.start + line.length ? CursorX(next, true) : x + QFontMetricsF(font()).averageCharWidth();
-    const QRectF area = TextArea();
-    return QRectF(area.left() + std::min(x, x2), area.top() + line.y - top_, std::max<qreal>(1, std::abs(x2 - x)),
-                  line.height)
-        .toAlignedRect();
-}
-
-std::pair<int, int> TextBox::ShownLineAt(int position) const {
+std::pair<int, int> LineLayout::ShownLineAt(int position) const {
     const Line& line = LineAt(std::clamp(position, 0, static_cast<int>(text_.size())));
     return {line.start, line.next};
 }
 
-QRectF TextBox::CursorRect(int position) const {
-    const Line& line = LineAt(position);
-    const QRectF area = TextArea();
-    return QRectF(area.left() + CursorX(position), area.top() + line.y - top_, 1, line.height);
+bool LineLayout::RightToLeftAt(int position) const {
+    return pieces_.empty() ? ParagraphIsRightToLeft(text_, ParagraphStart(text_, position))
+                           : pieces_[LineAt(position).piece].rightToLeft;
+}
+
+int LineLayout::PositionOnLine(int index, qreal x) const {
+    // The layout's answer as it is, as Qt's cursor takes it when it moves
+    // up or down: at a line separator in a right-to-left paragraph that is
+    // the end of the line above, where Qt's box stays too.
+    const Line& line = lines_[index];
+    QTextLayout* layout = LayoutOf(line.piece);
+    const Piece& piece = pieces_[line.piece];
+    return std::clamp(FromLayout(piece, layout->lineAt(line.index).xToCursor(x)), piece.base, piece.end);
+}
+
+int LineLayout::PositionAt(qreal x, qreal y) const {
+    const int index = LineIndexAtY(std::max<qreal>(0, y));
+    const Line& line = lines_[index];
+    if (laidAll_ && index == static_cast<int>(lines_.size()) - 1 && y >= line.y + line.height)
+        return static_cast<int>(text_.size());
+    QTextLayout* layout = LayoutOf(line.piece);
+    const Piece& piece = pieces_[line.piece];
+    const int position = FromLayout(piece, layout->lineAt(line.index).xToCursor(x));
+    return std::clamp(position, line.start, line.start + line.length);
 }
 
 }  // namespace bbcolour::desktop
