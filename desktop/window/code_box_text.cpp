@@ -24,8 +24,8 @@ public:
         // round trip; SetText's own change comes before the bytes are kept.
         connect(box, &TextBox::spliced, this, [this] { holds_ = false; });
     }
-    void Keep(Text bytes) {
-        bytes_ = std::move(bytes);
+    void Keep(const Text& bytes) {
+        bytes_ = bytes;  // into the buffer the last code had: no new allocation per key
         holds_ = true;
     }
     const Text* Bytes() const { return holds_ ? &bytes_ : nullptr; }
