@@ -36,8 +36,10 @@ TextBox::TextBox(QWidget* parent) : QFrame(parent) {
 
 TextBox::~TextBox() = default;
 
-void TextBox::SetText(const QString& text) {
-    const QString removed = std::exchange(text_, text);
+void TextBox::SetText(QString text) {
+    // Moved in, so that the box's text is its own and nothing below copies
+    // it to write.
+    const QString removed = std::exchange(text_, std::move(text));
     selection_.cursor = selection_.anchor = 0;
     // Up and down aim at the left edge until the caret moves, as in Qt's
     // box, even where a right-to-left paragraph starts at the right.
@@ -55,8 +57,9 @@ void TextBox::SetText(const QString& text) {
     // at both ends, and a screen reader should not get the whole text again.
     const qsizetype shorter = std::min(removed.size(), text_.size());
     qsizetype head = 0, tail = 0;
-    while (head < shorter && removed[head] == text_[head]) ++head;
-    while (tail < shorter - head && removed[removed.size() - 1 - tail] == text_[text_.size() - 1 - tail]) ++tail;
+    const QString& added = text_;
+    while (head < shorter && removed[head] == added[head]) ++head;
+    while (tail < shorter - head && removed[removed.size() - 1 - tail] == added[added.size() - 1 - tail]) ++tail;
     emit spliced(static_cast<int>(head), QStringView(removed).mid(head, removed.size() - head - tail),
                  QStringView(text_).mid(head, text_.size() - head - tail));
     emit cursorMoved();

@@ -31,7 +31,7 @@ public:
 
     // Replaces the whole text, line breaks as they are (CR and LF units
     // included); raises contentChanged exactly once.
-    void SetText(const QString& text);
+    void SetText(QString text);
 
     // The text as shown, line breaks as they were typed or set.
     const QString& toPlainText() const { return text_; }
