@@ -88,6 +88,7 @@ KeyTimes TypeOneKey(MainWindow& window) {
 
 int wmain(int argc, wchar_t** argv) {
     const int rounds = std::max(1, argc > 1 ? _wtoi(argv[1]) : 3);
+    const bool viewOnly = argc > 2 && std::wstring(argv[2]) == L"view";
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RandomGenerator generator;
     MainWindow window(instance, generator);
@@ -100,6 +101,7 @@ int wmain(int argc, wchar_t** argv) {
                 "key->preview ms", "set ms");
     for (const int lineLength : {0, 300}) {
         for (const int characters : {100, 1000, 10000}) {
+            if (viewOnly) break;
             // The text but its last key, set in one step (one change), then
             // the keys typed one by one.
             const std::u16string text = MixedText(characters - 1, lineLength);
@@ -125,32 +127,61 @@ int wmain(int argc, wchar_t** argv) {
     SetWindowTextW(window.InputBox(), L"");
     Pump();
 
-    // The preview view alone at 100,000 characters: what RenderPreview
-    // does on each key (convert the code, replace the document) and the
-    // view's paint, without the engine and the edit boxes.
+    // The preview view alone: what RenderPreview does on each key (convert
+    // the code, replace the document) and the view's paint, without the
+    // engine and the edit boxes. The same text in new colours, as when a
+    // key is typed at the end (the lines that show are unchanged); then a
+    // text changed at its start ("cold": every line that shows is laid out
+    // anew); then the time until the view has laid out the whole text while
+    // idle, and the End key after that.
+    std::printf("\n%-10s %-12s %10s %12s %10s %14s %14s %16s %10s\n", "characters", "shape", "convert ms", "+replace ms",
+                "+paint ms", "view alone ms", "cold view ms", "idle layout ms", "End ms");
     for (const int lineLength : {0, 300}) {
-        RandomGenerator colours;
-        const Text typed = win32::TypedToText(MixedText(100000, lineLength));
-        std::vector<double> replaced, painted, converted, view;
-        for (int round = 0; round < std::max(rounds, 5); ++round) {
-            Text code = GenerateColourCode(typed, colours);
-            const double start = Now();
-            Text html = ConvertCodeToHtml(code);
-            const double convert = Now();
-            window.Browser().Replace(std::move(html));
-            const double replace = Now();
+        for (const int characters : {1000, 10000, 100000}) {
+            RandomGenerator colours;
+            const Text typed = win32::TypedToText(MixedText(characters, lineLength));
+            std::vector<double> replaced, painted, converted, view;
+            for (int round = 0; round < std::max(rounds, 5); ++round) {
+                Text code = GenerateColourCode(typed, colours);
+                const double start = Now();
+                Text html = ConvertCodeToHtml(code);
+                const double convert = Now();
+                window.Browser().Replace(std::move(html));
+                const double replace = Now();
+                UpdateWindow(window.Browser().Handle());
+                const double paint = Now();
+                converted.push_back(convert - start);
+                replaced.push_back(replace - start);
+                painted.push_back(paint - start);
+                view.push_back(paint - convert);
+                Pump();
+            }
+            std::vector<double> cold;
+            for (int round = 0; round < std::max(rounds, 5); ++round) {
+                Text changed = win32::TypedToText(std::u16string(1, round % 2 ? u'x' : u'y')) + typed;
+                Text html = ConvertCodeToHtml(GenerateColourCode(changed, colours));
+                const double start = Now();
+                window.Browser().Replace(std::move(html));
+                UpdateWindow(window.Browser().Handle());
+                cold.push_back(Now() - start);
+                Pump();
+            }
+            const double idleStart = Now();
+            while (!window.Browser().FullyLaidOut()) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+                Pump();
+            }
+            const double idle = Now() - idleStart;
+            const double endStart = Now();
+            SendMessageW(window.Browser().Handle(), WM_KEYDOWN, VK_END, 0);
             UpdateWindow(window.Browser().Handle());
-            const double paint = Now();
-            converted.push_back(convert - start);
-            replaced.push_back(replace - start);
-            painted.push_back(paint - start);
-            view.push_back(paint - convert);
+            const double end = Now() - endStart;
             Pump();
+            std::printf("%-10d %-12s %10.1f %12.1f %10.1f %14.1f %14.1f %16.0f %10.1f\n", characters,
+                        lineLength ? "lines of 300" : "one line", Median(converted), Median(replaced),
+                        Median(painted), Median(view), Median(cold), idle, end);
+            std::fflush(stdout);
         }
-        std::printf("preview view, 100000 characters, %s: convert %.1f ms, +replace %.1f ms, +paint %.1f ms "
-                    "(view alone %.1f ms)\n",
-                    lineLength ? "lines of 300" : "one line", Median(converted), Median(replaced), Median(painted),
-                    Median(view));
     }
     return 0;
 }

@@ -87,6 +87,7 @@ constexpr ErrorDescription kErrors[] = {
     {EMFILE, "Too many open files", "打开的文件过多"},
     {EINVAL, "Invalid argument", "无效的参数"},
     {EIO, "Input/output error", "输入/输出错误"},
+    {EINTR, "Interrupted system call", "被中断的系统调用"},
 };
 
 }  // namespace

@@ -45,11 +45,14 @@ packages=(
   dpkg-dev gcc g++ autoconf automake libtool m4
   # running the programs: 64-bit Wine, a virtual display, a font with Chinese
   wine64 wine xvfb xauth
+  # a serif font for the preview (Wine has no Times New Roman) and the
+  # fallback fonts with Arabic and Hebrew
+  fonts-dejavu-core
 )
 installed fonts-noto-cjk || packages+=(fonts-wqy-zenhei)
 window=false
 [ -f desktop/win32/CMakeLists.txt ] && window=true
-$window && packages+=(icoutils)  # the window's icon, from its PNG
+$window && packages+=(librsvg2-bin icoutils)  # the window's icon: drawn from its SVG at each size, packed
 if $test; then
   # the test programs (GoogleTest's sources), and the Linux bbcolour-cli
   # that the Windows programs are compared with, in the zh_CN locale too
@@ -150,6 +153,13 @@ rm -rf "${out:?}/$name"
 ls -l "$out"/*.exe "$out/$name.zip"
 
 if $test; then
+  # The zip's README names no file that is not in the zip.
+  python3 - "$out/$name.zip" data/windows/README.txt <<'EOF'
+import re, sys, zipfile
+packed = {n.rsplit("/", 1)[-1] for n in zipfile.ZipFile(sys.argv[1]).namelist()}
+named = set(re.findall(r"[\w.-]+\.(?:exe|txt)\b", open(sys.argv[2], encoding="utf-8").read()))
+sys.exit(f"README.txt names files the zip lacks: {sorted(named - packed)}" if named - packed else 0)
+EOF
   cmake --build "$cross" $jobs
   # Every test under Wine shares one prefix, made for this run and removed after it.
   scripts/with-wine.sh --session ctest --test-dir "$cross" --output-on-failure $jobs

@@ -24,7 +24,14 @@ printf '\224\071\374\066' >bad-gbk
 mkdir folder
 for _ in $(seq 40000); do printf 'a{b\344\270\255~\r\n'; done >large-utf8
 for _ in $(seq 40000); do printf 'a{b\326\320~\r\n'; done >large-gb18030
+printf '\357\273\277a\344\270\255\r\n' >utf8-marked
+printf '\377\376a\000\055\116\075\330\000\336' >utf16le
+printf '\376\377\000a\116\055\330\075\336\000' >utf16be
+printf '\204\061\225\063\326\320' >gb18030-marked
+printf '\377\376a\000\075\330' >bad-utf16
 perl -CO -e 'no warnings; print chr for 1 .. 0xD7FF, 0xE000 .. 0x10FFFF' >every-character
+
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE every-character; } >every-character-utf16
 
 failures=0
 # check NAME LOCALE STDIN [ARGS...]: both programs, the same way.
@@ -63,6 +70,13 @@ check large-input-utf8 C.UTF-8 large-utf8
 check large-input-gb18030 C.UTF-8 large-gb18030 --encoding gb18030
 check every-character C.UTF-8 every-character
 check every-character-html C.UTF-8 every-character --html
+check utf8-mark-dropped C.UTF-8 utf8-marked
+check utf16le C.UTF-8 utf16le
+check utf16be-as-gbk C.UTF-8 utf16be --encoding gbk
+check gb18030-mark-to-utf8 C.UTF-8 gb18030-marked
+check every-character-utf16 C.UTF-8 every-character-utf16
+check invalid-utf16 C.UTF-8 bad-utf16
+check chinese-gbk-lacks zh_CN.UTF-8 utf16le --encoding gbk
 check invalid-utf8 C.UTF-8 bad-utf8
 check nul-byte C.UTF-8 nul
 check invalid-gbk C.UTF-8 bad-gbk --encoding gbk
@@ -82,6 +96,53 @@ check chinese-missing-file zh_CN.UTF-8 empty no-such-file
 check chinese-folder zh_CN.UTF-8 empty folder
 check chinese-unicode-option zh_CN.UTF-8 empty --颜色
 check c-locale-is-english C empty --colour
+
+# --output: each program in a folder of its own that holds the same files
+# before; after, both folders must hold the same names and bytes.
+check_output() {
+  local name=$1 locale=$2 input=$3
+  shift 3
+  rm -rf L E
+  mkdir -p "L/folder/$long" "E/folder/$long"
+  printf old >L/kept
+  printf old >E/kept
+  (cd L && env -u LANGUAGE LC_ALL="$locale" "$linux" "$@" <"../$input" >../linux.out 2>../linux.err)
+  local linux_status=$?
+  (cd E && env -u LANGUAGE LC_ALL="$locale" "$wine" "$exe" "$@" <"../$input" >../exe.out 2>../exe.err)
+  local exe_status=$?
+  (cd L && find . | sort && find . -type f -print0 | sort -z | xargs -0 cat) >>linux.out
+  (cd E && find . | sort && find . -type f -print0 | sort -z | xargs -0 cat) >>exe.out
+  compare "$name" "$linux_status" "$exe_status"
+}
+# A folder path far beyond Windows' old limit of 260 characters.
+long=$(printf 'a-folder-with-a-rather-long-name-%02d/' $(seq 12))
+check_output output-file C.UTF-8 utf8 -o '输出 😀.txt'
+check_output output-long-path C.UTF-8 utf8 -o "folder/$long/输出 😀.txt"
+check_output output-replaces-file C.UTF-8 gb18030 --html --encoding=gb18030 --output=kept
+check_output output-of-utf16 C.UTF-8 utf16le --output kept
+check_output output-kept-on-invalid-input C.UTF-8 bad-utf8 -o kept
+check_output output-in-missing-folder zh_CN.UTF-8 utf8 -o no-such-folder/out
+check_output output-is-a-folder C.UTF-8 utf8 -o folder
+
+# Killed while it reads, the Windows program leaves the file it replaces as
+# it was and nothing beside it: its new file goes with its handle.
+rm -rf E fifo && mkdir E && printf old >E/kept && mkfifo fifo
+(cd E && exec "$wine" "$exe" -o kept <../fifo >/dev/null 2>&1) &
+runner=$!
+exec 3>fifo
+printf ab >&3
+for _ in $(seq 300); do [ -n "$(ls -A E | grep -v '^kept$')" ] && break; sleep 0.1; done
+new_file=$(ls -A E | grep -v '^kept$')
+for process in $(pgrep -P "$runner"); do kill -9 "$process"; done
+wait "$runner" 2>/dev/null
+exec 3>&-
+for _ in $(seq 300); do [ "$(ls -A E)" = kept ] && break; sleep 0.1; done
+if [ -n "$new_file" ] && [ "$(ls -A E)" = kept ] && [ "$(cat E/kept)" = old ]; then
+  echo "ok    output-of-killed-run-left-alone"
+else
+  failures=$((failures + 1))
+  echo "FAIL  output-of-killed-run-left-alone: new file '$new_file'; after: $(ls -A E | tr '\n' ' ')"
+fi
 
 # LANGUAGE as gettext reads it: ignored in the C locale (but not in
 # C.UTF-8), else its first entry with a catalogue wins.

@@ -1,12 +1,19 @@
 // bbcolour-cli as a process: what a script sees on its streams and exit status.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "bbcolour/colour_code.h"
 #include "bbcolour/charset.h"
@@ -48,6 +55,16 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ + "/out"), Slurp(dir_ + "/err")};
     }
 
+    // The names in the test's folder.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        DIR* d = opendir(dir_.c_str());
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && std::string(e->d_name) != "..")) names.insert(e->d_name);
+        closedir(d);
+        return names;
+    }
+
     std::string dir_;
 };
 
@@ -72,6 +89,26 @@ TEST_F(CliTest, PassesGbBytesThrough) {
     EXPECT_EQ(Run("--encoding gb18030", "\xD6\xD0" + emoji).out,
               "[color=#2923BE]\xD6\xD0[/color][color=#84E16C]" + emoji + "[/color]");
     EXPECT_EQ(Run("--encoding=gbk", "{\xD6\xD0").out, "[color=#2923BE]{[/color][color=#84E16C]\xD6\xD0[/color]");
+}
+
+// What Notepad and PowerShell write: UTF-8 with a mark, UTF-16 with a mark
+// (both byte orders); and GB18030 with its mark. Each gives the markup of
+// the same text, the mark left out, in the encoding --encoding names.
+TEST_F(CliTest, MarkedInputGivesTheMarkupOfTheTextAlone) {
+    const std::string utf8 = "a\xE4\xB8\xAD\r\n", gb = "a\xD6\xD0\r\n";
+    const std::string inputs[] = {
+        "\xEF\xBB\xBF" + utf8,
+        std::string("\xFF\xFE" "a\0\x2D\x4E\r\0\n\0", 10),
+        std::string("\xFE\xFF\0a\x4E\x2D\0\r\0\n", 10),
+        "\x84\x31\x95\x33" + gb,
+    };
+    const std::string fromUtf8 = Run("", utf8).out, asGb = Run("--encoding gb18030", gb).out;
+    for (const std::string& input : inputs) {
+        const Result r = Run("", input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, fromUtf8);
+        EXPECT_EQ(Run("--encoding gbk", input).out, asGb);
+    }
 }
 
 TEST_F(CliTest, WritesPreviewHtml) {
@@ -133,6 +170,96 @@ TEST_F(CliTest, EveryCharacterSurvives) {
     EXPECT_TRUE(units == all);
 }
 
+// --output: the same bytes as standard output, in every form of the option;
+// a file that is there is replaced and keeps its permissions.
+TEST_F(CliTest, OutputFileHoldsWhatStandardOutputWould) {
+    const std::string out = dir_ + "/out \xE4\xB8\xAD.txt";
+    const struct {
+        std::string args, input;
+    } cases[] = {
+        {"", "a\xE4\xB8\xAD\r\n"},
+        {"--html", "]\xF0\x9F\x98\x80"},
+        {"--encoding gb18030", "\xD6\xD0\x94\x39\xFC\x36"},
+        {"", std::string("\xFF\xFE" "a\0\x2D\x4E", 6)},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = Run(c.args, c.input).out;
+        for (const std::string& option : {"-o '" + out + "'", "--output '" + out + "'", "--output='" + out + "'"}) {
+            Write("out \xE4\xB8\xAD.txt", "old");
+            chmod(out.c_str(), 0604);
+            const Result r = Run(c.args + " " + option, c.input);
+            EXPECT_EQ(r.status, 0) << option << ": " << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(Slurp(out) == expected) << option;
+            struct stat info;
+            ASSERT_EQ(stat(out.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0604u);
+        }
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"err", "out", "out \xE4\xB8\xAD.txt", "stdin"}));
+    EXPECT_EQ(Run("-o -", "a").out, "[color=#2923BE]a[/color]");  // "-" is standard output
+}
+
+// A failure leaves the file that was there, or none, and nothing else.
+TEST_F(CliTest, OutputFileOnInvalidInputIsLeftAlone) {
+    for (const bool existing : {false, true}) {
+        if (existing) Write("kept", "old");
+        const Result r = Run("-o '" + dir_ + "/kept'", "ab\xFF");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bbcolour-cli: input is not valid UTF-8 at byte offset 2\n");
+        std::set<std::string> expected{"err", "out", "stdin"};
+        if (existing) {
+            expected.insert("kept");
+            EXPECT_EQ(Slurp(dir_ + "/kept"), "old");
+        }
+        EXPECT_EQ(Names(), expected);
+    }
+}
+
+// Killed while it reads: the named file is as it was and no partial file
+// is left beside it.
+TEST_F(CliTest, OutputFileOfAKilledRunIsLeftAlone) {
+    const std::string fifo = dir_ + "/input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Write("kept", "old");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(fifo.c_str(), O_RDONLY);
+        dup2(in, 0);
+        if (chdir(dir_.c_str()) == 0) execl(BBCOLOUR_CLI, BBCOLOUR_CLI, "-o", "kept", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "ab", 2), 2);
+    // Wait until the program holds its new file, in the folder, open.
+    const auto holdsNewFile = [&] {
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        DIR* d = opendir(fds.c_str());
+        bool found = false;
+        while (dirent* e = d ? readdir(d) : nullptr) {
+            char target[4096];
+            const ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+            const std::string link(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+            if (link.starts_with(dir_ + "/") && link != fifo) found = true;
+        }
+        if (d) closedir(d);
+        return found;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!holdsNewFile() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(holdsNewFile());
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Slurp(dir_ + "/kept"), "old");
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "kept"}));
+}
+
 struct FailureCase {
     const char* name;
     std::string args;
@@ -156,11 +283,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"InvalidUtf8", "", "abc\xFF", 1, "bbcolour-cli: input is not valid UTF-8 at byte offset 3\n"},
         FailureCase{"NulByte", "", std::string("a\0", 2), 1, "bbcolour-cli: input holds a NUL byte at byte offset 1\n"},
+        FailureCase{"InvalidUtf16", "", std::string("\xFF\xFE" "a\0\x3D\xD8", 6), 1,
+                    "bbcolour-cli: input is not valid UTF-16 at byte offset 4\n"},
+        FailureCase{"CharacterGbkLacks", "--encoding gbk", "\xEF\xBB\xBF\xF0\x9F\x98\x80", 1,
+                    "bbcolour-cli: input holds a character that GBK lacks at byte offset 3\n"},
         FailureCase{"InvalidGbk", "--encoding gbk", "\x94\x39\xFC\x36", 1,
                     "bbcolour-cli: input is not valid GBK at byte offset 0\n"},
         FailureCase{"MissingFile", "/nonexistent/file", "", 1,
                     "bbcolour-cli: cannot read '/nonexistent/file': No such file or directory\n"},
         FailureCase{"Directory", "/", "", 1, "bbcolour-cli: cannot read '/': Is a directory\n"},
+        FailureCase{"OutputInMissingFolder", "-o /nonexistent/out", "ab", 1,
+                    "bbcolour-cli: cannot write '/nonexistent/out': No such file or directory\n"},
+        FailureCase{"OutputIsAFolder", "--output=/tmp", "ab", 1, "bbcolour-cli: cannot write '/tmp': Is a directory\n"},
+        FailureCase{"OutputWithoutValue", "-o", "", 2, "bbcolour-cli: option '-o' needs a value\n"},
         FailureCase{"UnknownOption", "--colour", "", 2, "bbcolour-cli: unknown option '--colour'\nUsage: "},
         FailureCase{"UnknownEncoding", "--encoding latin1", "", 2, "bbcolour-cli: unknown encoding 'latin1'\n"},
         FailureCase{"EncodingWithoutValue", "--encoding", "", 2, "bbcolour-cli: option '--encoding' needs a value\n"},
@@ -186,7 +321,8 @@ TEST_F(CliTest, SpeaksTheUsersLanguage) {
               "bbcolour-cli: \xE6\x9C\xAA\xE7\x9F\xA5\xE7\x9A\x84\xE9\x80\x89\xE9\xA1\xB9\xE2\x80\x9C--colour"
               "\xE2\x80\x9D\n"  // 未知的选项“--colour”
               "\xE7\x94\xA8\xE6\xB3\x95\xEF\xBC\x9A"                  // 用法：
-              "bbcolour-cli [--html] [--encoding utf-8|gb18030|gbk] [\xE6\x96\x87\xE4\xBB\xB6]\n"  // [文件]
+              "bbcolour-cli [--html] [--encoding utf-8|gb18030|gbk] [-o \xE8\xBE\x93\xE5\x87\xBA\xE6\x96\x87\xE4\xBB\xB6] "
+              "[\xE6\x96\x87\xE4\xBB\xB6]\n"  // [-o 输出文件] [文件]
               "\xE8\xAF\xB7\xE7\x94\xA8\xE2\x80\x9C"                  // 请用“
               "bbcolour-cli --help\xE2\x80\x9D\xE6\x9F\xA5\xE7\x9C\x8B\xE6\x9B\xB4\xE5\xA4\x9A\xE4\xBF\xA1\xE6\x81\xAF\xE3\x80\x82\n");
     EXPECT_EQ(Run("", "a\xFF", "zh_CN.UTF-8").err,

@@ -129,7 +129,7 @@ def tree_memory(pid):
 class Session:
     """An X server of its own, optionally with a window manager."""
 
-    def __init__(self, window_manager=False):
+    def __init__(self, window_manager=False, screen="1280x1024"):
         self.tmp = tempfile.mkdtemp(prefix="bbcolour-e2e-")
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(
@@ -137,7 +137,7 @@ class Session:
             # program starts; a server that resets when its last client
             # leaves would refuse the program mid-reset. A desktop's server
             # never resets during a session.
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:

@@ -1,4 +1,5 @@
 // bbcolour.exe: the desktop window on Win32. Start-up and shutdown, in order.
+#include <ole2.h>
 #include <windows.h>
 
 #include <exception>
@@ -14,6 +15,15 @@ constexpr int kFatalExitStatus = -1;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     using namespace bbcolour::desktop;
+    // OLE for the preview's accessible object, handed to screen readers
+    // through COM; released when the process ends.
+    const bool ole = SUCCEEDED(OleInitialize(nullptr));
+    struct OleEnd {
+        bool initialized;
+        ~OleEnd() {
+            if (initialized) OleUninitialize();
+        }
+    } oleEnd{ole};
     try {
         // The window: created hidden and centred with all its controls,
         // then the created event, then shown.

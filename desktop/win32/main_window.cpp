@@ -3,9 +3,12 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "handlers/handlers.h"
+#include "win32/dpi.h"
 #include "win32/services.h"
+#include "win32/utf8_literal.h"
 #include "win32/wide_text.h"
 
 namespace bbcolour::desktop {
@@ -23,9 +26,13 @@ constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLING
                              ES_AUTOVSCROLL;
 constexpr DWORD kGroupStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX;
 
-RECT Bounds(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
-
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+void Place(HWND control, const layout::Rect& bounds, UINT dpi) {
+    const RECT r = win32::Scale(bounds, dpi);
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 MainWindow* WindowOf(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
@@ -57,36 +64,75 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, RandomGenerator& generator)
-    : instance_(instance), generator_(generator), font_(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))) {
+    : instance_(instance), generator_(generator), dpi_(win32::SystemDpi()), font_(win32::CreateGuiFont(dpi_)) {
     RegisterWindowClass(instance, &MainWindow::WindowProc);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
-    hwnd_ = CreateWindowExW(0, kClassName, kWindowTitle, kWindowStyle, x, y, kOuterWidth, kOuterHeight, nullptr,
-                            nullptr, instance, this);
+    // Centred at the system DPI; a window that opens on a monitor of another
+    // DPI is sized again for that one below.
+    const int width = win32::Scale(layout::kOuterWidth, dpi_), height = win32::Scale(layout::kOuterHeight, dpi_);
+    hwnd_ = CreateWindowExW(0, kClassName, win32::WideLiteral(layout::kWindowTitle).c_str(), kWindowStyle,
+                            (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                            width, height, nullptr, nullptr, instance, this);
     if (!hwnd_) throw std::runtime_error("cannot create the main window");
 
-    HWND inputGroup = AddControl(L"BUTTON", L"请输入想要的文字", kGroupStyle, 0, hwnd_, Bounds(8, 8, 312, 128), 0);
-    input_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, inputGroup, Bounds(8, 16, 296, 104), kInputId);
-    HWND codeGroup = AddControl(L"BUTTON", L"代码区", kGroupStyle, 0, hwnd_, Bounds(8, 144, 312, 128), 0);
-    code_ = AddControl(L"EDIT", L"", kEditStyle, WS_EX_CLIENTEDGE, hwnd_, Bounds(16, 159, 296, 104), kCodeId);
-    hotkeyLabel_ = AddControl(L"STATIC", L"", WS_CHILD, 0, hwnd_, Bounds(-100, -100, 0, 0), 0);
-    HWND previewGroup = AddControl(L"BUTTON", L"预览区", kGroupStyle, 0, hwnd_, Bounds(8, 280, 312, 176), 0);
-    browser_ = std::make_unique<win32::PreviewView>(previewGroup, instance, Bounds(8, 16, 296, 152), font_);
-    HWND credit = AddControl(L"STATIC", L"bbcolour 出品", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT |
-                             SS_CENTERIMAGE, 0, hwnd_, Bounds(110, 464, 104, 24), 0);
+    inputGroup_ = AddControl(L"BUTTON", layout::kInputCaption, kGroupStyle, 0, hwnd_, layout::kInputGroup, 0);
+    HWND inputName = AddControl(L"STATIC", layout::kInputCaption, WS_CHILD, 0, inputGroup_, {0, 0, 0, 0}, 0);
+    input_ = AddControl(L"EDIT", "", kEditStyle, WS_EX_CLIENTEDGE, inputGroup_, layout::kInputBox, kInputId);
+    SetWindowPos(input_, inputName, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // behind its name
+    codeGroup_ = AddControl(L"BUTTON", layout::kCodeCaption, kGroupStyle, 0, hwnd_, layout::kCodeGroup, 0);
+    code_ = AddControl(L"EDIT", "", kEditStyle, WS_EX_CLIENTEDGE, hwnd_, layout::kCodeBox, kCodeId);
+    // Windows names an edit box after the label just before it in z-order
+    // (group boxes are skipped): 标签1, never seen, carries the code box's
+    // name, and a label as hidden inside 分组框1 the input box's.
+    hotkeyLabel_ = AddControl(L"STATIC", layout::kCodeCaption, WS_CHILD, 0, hwnd_, layout::kHotkeyLabel, 0);
+    previewGroup_ = AddControl(L"BUTTON", layout::kPreviewCaption, kGroupStyle, 0, hwnd_, layout::kPreviewGroup, 0);
+    browser_ = std::make_unique<win32::PreviewView>(previewGroup_, instance, win32::Scale(layout::kPreview, dpi_));
+    credit_ = AddControl(L"STATIC", layout::kCreditText,
+                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE, 0, hwnd_,
+                         layout::kCreditLabel, 0);
 
     // Sibling order front to back. Each control sent to the bottom in turn
     // leaves the first of the list in front, whatever order the system
     // gives new windows.
-    for (HWND sibling : {credit, previewGroup, hotkeyLabel_, code_, codeGroup, inputGroup})
+    for (HWND sibling : {credit_, previewGroup_, hotkeyLabel_, code_, codeGroup_, inputGroup_})
         SetWindowPos(sibling, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The system would send the input box's notifications, EN_CHANGE among
     // them, to its group box, which drops them: the group boxes pass on
     // what their children report.
-    for (HWND group : {inputGroup, codeGroup, previewGroup}) Subclass(group, &MainWindow::GroupBoxProc);
+    for (HWND group : {inputGroup_, codeGroup_, previewGroup_}) Subclass(group, &MainWindow::GroupBoxProc);
     Subclass(hotkeyLabel_, &MainWindow::LabelProc);
     for (HWND box : {input_, code_}) Subclass(box, &MainWindow::EditProc);
     for (HWND box : {input_, code_}) SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // no 30,000-character limit
+
+    // On a monitor whose DPI differs from the system's (per-monitor aware:
+    // the manifest), the window takes that monitor's scale, still centred.
+    if (const UINT dpi = win32::WindowDpi(hwnd_); dpi != dpi_) {
+        const int w = win32::Scale(layout::kOuterWidth, dpi), h = win32::Scale(layout::kOuterHeight, dpi);
+        SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
+                     w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        LayOut(dpi);
+    }
+}
+
+void MainWindow::LayOut(UINT dpi) {
+    HFONT old = nullptr;
+    if (dpi != dpi_) {
+        HFONT font = win32::CreateGuiFont(dpi);
+        if (!font) return;
+        old = std::exchange(font_, font);
+        dpi_ = dpi;
+        for (HWND control : {inputGroup_, input_, codeGroup_, code_, hotkeyLabel_, previewGroup_, credit_})
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    }
+    Place(inputGroup_, layout::kInputGroup, dpi_);
+    Place(input_, layout::kInputBox, dpi_);
+    Place(codeGroup_, layout::kCodeGroup, dpi_);
+    Place(code_, layout::kCodeBox, dpi_);
+    Place(hotkeyLabel_, layout::kHotkeyLabel, dpi_);
+    Place(previewGroup_, layout::kPreviewGroup, dpi_);
+    Place(browser_->Handle(), layout::kPreview, dpi_);
+    Place(credit_, layout::kCreditLabel, dpi_);
+    browser_->SetDpi(dpi_);
+    if (old) DeleteObject(old);  // no control draws with it any more
 }
 
 MainWindow::~MainWindow() {
@@ -95,12 +141,14 @@ MainWindow::~MainWindow() {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
+    if (font_) DeleteObject(font_);
 }
 
-HWND MainWindow::AddControl(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle,
-                            HWND parent, RECT bounds, int id) {
-    HWND control = CreateWindowExW(exStyle, className, caption, style, bounds.left, bounds.top,
-                                   bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+HWND MainWindow::AddControl(const wchar_t* className, const char* caption, DWORD style, DWORD exStyle,
+                            HWND parent, const layout::Rect& rect, int id) {
+    const RECT bounds = win32::Scale(rect, dpi_);
+    HWND control = CreateWindowExW(exStyle, className, win32::WideLiteral(caption).c_str(), style, bounds.left,
+                                   bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (!control) throw std::runtime_error("cannot create a control of the main window");
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -201,6 +249,16 @@ LRESULT CALLBACK MainWindow::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
         return 0;
     }
     if (message == WM_CHAR && wParam == L'\t' && !control) return 0;
+    // Ctrl+A selects all, as the version 6 EDIT does on Windows. Wine's EDIT
+    // selects too but reports a change of its text on the way (the input box
+    // would colour its text anew), so the box never sees the key.
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    if (message == WM_KEYDOWN && wParam == 'A' && control && !alt) {
+        SendMessageW(hwnd, EM_SETSEL, 0, -1);
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == 0x01) return 0;  // the Ctrl+A character: no text
+
     return CallOriginal(hwnd, message, wParam, lParam);
 }
 
@@ -241,6 +299,18 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : input_);
             return 0;
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another DPI (or its scale changed): the
+            // suggested rectangle keeps the window's place on the screen. Only
+            // Windows 8.1 and later send it, and only to a per-monitor aware
+            // window ("WM_DPICHANGED message", learn.microsoft.com); Wine has
+            // one DPI per process and never does (win32_window_tests send it).
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut(HIWORD(wParam));
+            return 0;
+        }
         case WM_NEXTDLGCTL:
             MoveFocus(wParam != 0);
             return 0;

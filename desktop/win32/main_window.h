@@ -8,14 +8,12 @@
 #include <map>
 #include <memory>
 
+#include "handlers/layout.h"
 #include "handlers/window_layer.h"
 #include "win32/preview_view.h"
 
 namespace bbcolour::desktop {
 
-inline constexpr wchar_t kWindowTitle[] = L"Brisolt论坛彩色字体生成器 按F2键复制";
-// The outer size of the window, its frame included.
-inline constexpr int kOuterWidth = 336, kOuterHeight = 516;
 inline constexpr int kFirstHotkeyId = 33001;
 
 class MainWindow final : public WindowLayer {
@@ -42,6 +40,11 @@ public:
     HWND CodeBox() const { return code_; }           // 编辑框2
     HWND HotkeyLabel() const { return hotkeyLabel_; }  // 标签1
     win32::PreviewView& Browser() const { return *browser_; }  // 超文本浏览框1
+    UINT Dpi() const { return dpi_; }
+
+    // Places every control at its layout rectangle scaled to `dpi` and gives
+    // each the GUI font at that DPI (the window's own size is its caller's).
+    void LayOut(UINT dpi);
 
     Text GetControlText(Box box) override;
     void SetControlText(Box box, const Text& text) override;
@@ -60,14 +63,16 @@ private:
     // Tab and Shift+Tab: 编辑框1, 编辑框2, the preview, round again.
     void MoveFocus(bool back);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND AddControl(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle, HWND parent,
-                    RECT bounds, int id);
+    HWND AddControl(const wchar_t* className, const char* caption, DWORD style, DWORD exStyle, HWND parent,
+                    const layout::Rect& bounds, int id);
 
     HINSTANCE instance_;
     RandomGenerator& generator_;
+    UINT dpi_;
     HFONT font_;
     HWND hwnd_ = nullptr;
     HWND input_ = nullptr, code_ = nullptr, hotkeyLabel_ = nullptr;
+    HWND inputGroup_ = nullptr, codeGroup_ = nullptr, previewGroup_ = nullptr, credit_ = nullptr;
     HWND lastFocus_ = nullptr;  // the control that had the focus when the window lost it
     std::unique_ptr<win32::PreviewView> browser_;
     std::map<int, HWND> hotkeyLabels_;  // registered hotkeys and the label each notifies

@@ -37,6 +37,9 @@ public:
     // The decoded characters, and the colour of each UTF-16 unit.
     std::u16string_view Units() const { return units_; }
     std::uint32_t ColourAt(std::size_t unit) const { return colours_[unit]; }
+    // The units of the whole document, estimated from the share of its
+    // bytes decoded so far without decoding the rest; exact once decoded.
+    std::size_t EstimatedUnits() const;
 
 private:
     void DecodeNext();
@@ -52,37 +55,88 @@ private:
     std::uint32_t pendingColour_ = kTextBlack;  // the colour of its first character
 };
 
-// Where the lines of a StyledText break at a given width: a line breaks at
-// the last space that fits (the space stays at the end of the line), or,
-// with none, before the first character that does not fit, so nothing is
-// ever cut off; each line holds at least one character. Lines are found
-// only as far as asked.
+// One cluster of shaped text, as the text system reports it: the UTF-16
+// units that are drawn together (a base letter and its marks, a joined
+// emoji), its advance, whether a line may break after it (Unicode line
+// breaking), and whether it is white space, which may hang past the edge.
+struct Cluster {
+    std::uint32_t length;
+    float width;
+    bool canBreakAfter;
+    bool whitespace;
+};
+
+// Where the lines of a StyledText break at a given width, from its
+// clusters: a line ends at the last break opportunity that fits (white space
+// stays at the end of the line and may hang past the edge), or, with none,
+// before the first cluster that does not fit, so that a word wider than the
+// line breaks anywhere; each line holds at least one cluster. The text is
+// measured a piece at a time and lines are found only as far as asked.
 class LineLayout {
 public:
-    // The width of the character (one or two UTF-16 units) in pixels.
-    class Measure {
+    // Shapes `text` into its clusters (their lengths add up to its length).
+    class Clusters {
     public:
-        virtual int Width(std::u16string_view character) = 0;
+        virtual void Measure(std::u16string_view text, std::vector<Cluster>& clusters) = 0;
 
     protected:
-        ~Measure() = default;
+        ~Clusters() = default;
     };
 
-    // Forgets every line: after the text or the width changed.
-    void Reset(int width);
+    // Forgets every line: after the width changed.
+    void Reset(float width);
+    // Before `text` is replaced by a new document: the lines found so far
+    // are kept as candidates, and each line of the new document whose text
+    // (and what follows it, on which its break depends) is unchanged is
+    // taken over without shaping it again. Typing changes the end of the
+    // text; the lines that show are then found at no cost.
+    void Restart(const StyledText& text);
     // Finds lines until line `line` exists or the text ends; the number of
     // lines available.
-    std::size_t LayOut(StyledText& text, Measure& measure, std::size_t line);
+    std::size_t LayOut(StyledText& text, Clusters& clusters, std::size_t line);
     // Line `line` spans units [LineStart(line), LineStart(line + 1)).
     std::size_t LineStart(std::size_t line) const { return starts_[line]; }
     std::size_t LineCount() const { return starts_.size() - 1; }
     bool Complete() const { return complete_; }
+    // The number of lines of the whole text: exact once complete, until then
+    // extrapolated from the lines found and the share of the text they hold.
+    std::size_t EstimatedLines(const StyledText& text) const;
 
 private:
-    int width_ = 0;
+    // Takes over lines of the previous document while they are unchanged.
+    void Reuse(StyledText& text, std::size_t line);
+
+    float width_ = 0;
     std::vector<std::size_t> starts_{0};  // one more than the lines found
+    // For each line, the end of the units its break depends on: up to the
+    // cluster that did not fit and the context of its break opportunity;
+    // SIZE_MAX for the text's last line, which ends with the text.
+    std::vector<std::size_t> depends_;
     bool complete_ = false;
+    std::vector<Cluster> clusters_;
+    // The previous document's lines, and its text as far as they depend on it.
+    std::vector<std::size_t> previousStarts_, previousDepends_;
+    std::u16string previousUnits_;
 };
+
+// Consecutive glyphs of one shaped run that have one colour.
+struct GlyphColourRun {
+    std::size_t firstGlyph, glyphCount;
+    std::uint32_t colour;
+};
+// The colours of a shaped run's glyphs: `clusterMap` gives, for each of the
+// run's `colours.size()` units, the first glyph of its cluster (as the text
+// system reports it); every glyph of a cluster takes the colour of the
+// cluster's first unit, as a browser colours a ligature or a joined emoji
+// by its first character. Neighbouring glyphs of one colour form one run.
+std::vector<GlyphColourRun> GlyphColours(const std::uint16_t* clusterMap, const std::vector<std::uint32_t>& colours,
+                                         std::size_t glyphCount);
+
+// Whole lines of `lineHeight` that fit a view `viewHeight` tall inside its
+// margins; at least one.
+std::size_t WholeLines(int viewHeight, int lineHeight, int margin);
+// True when `lines` lines and the margins above and below are taller than the view.
+bool TallerThanView(std::size_t lines, int viewHeight, int lineHeight, int margin);
 
 // The length in UTF-16 units of the character at `pos`: 2 for a surrogate pair.
 inline std::size_t CharacterLength(std::u16string_view units, std::size_t pos) {

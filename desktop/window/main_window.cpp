@@ -17,10 +17,10 @@ namespace bbcolour::desktop {
 
 namespace {
 template <typename Widget, typename... Args>
-Widget* Place(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
+Widget* Place(QWidget* parent, const char* name, layout::Rect bounds, Args&&... args) {
     auto* w = new Widget(std::forward<Args>(args)..., parent);
     w->setObjectName(QString::fromUtf8(name));
-    w->setGeometry(geometry);
+    w->setGeometry(bounds.x, bounds.y, bounds.width, bounds.height);
     return w;
 }
 }  // namespace
@@ -41,17 +41,19 @@ MainWindow::MainWindow(RandomGenerator& generator, std::unique_ptr<HotkeyBackend
 
     // Siblings are created back to front: each new one lies in front of the
     // ones before it.
-    auto* inputGroup = Place<QGroupBox>(this, "分组框1", {8, 8, 312, 128}, QString::fromUtf8("请输入想要的文字"));
-    input_ = Place<desktop::InputBox>(inputGroup, "编辑框1", {8, 16, 296, 104});
+    auto* inputGroup =
+        Place<QGroupBox>(this, "分组框1", layout::kInputGroup, QString::fromUtf8(layout::kInputCaption));
+    input_ = Place<desktop::InputBox>(inputGroup, "编辑框1", layout::kInputBox);
     input_->setAccessibleName(inputGroup->title());
-    auto* codeGroup = Place<QGroupBox>(this, "分组框2", {8, 144, 312, 128}, QString::fromUtf8("代码区"));
-    code_ = Place<TextBox>(this, "编辑框2", {16, 159, 296, 104});
+    auto* codeGroup = Place<QGroupBox>(this, "分组框2", layout::kCodeGroup, QString::fromUtf8(layout::kCodeCaption));
+    code_ = Place<TextBox>(this, "编辑框2", layout::kCodeBox);
     // A sibling over its group box, not a child: it takes the group's name.
     code_->setAccessibleName(codeGroup->title());
-    hotkeyLabel_ = Place<NotificationLabel>(this, "标签1", {-100, -100, 0, 0});
-    auto* previewGroup = Place<QGroupBox>(this, "分组框3", {8, 280, 312, 176}, QString::fromUtf8("预览区"));
-    browser_ = Place<PreviewView>(previewGroup, "超文本浏览框1", {8, 16, 296, 152});
-    Place<QLabel>(this, "标签2", {110, 464, 104, 24}, QString::fromUtf8("bbcolour 出品"));
+    hotkeyLabel_ = Place<NotificationLabel>(this, "标签1", layout::kHotkeyLabel);
+    auto* previewGroup =
+        Place<QGroupBox>(this, "分组框3", layout::kPreviewGroup, QString::fromUtf8(layout::kPreviewCaption));
+    browser_ = Place<PreviewView>(previewGroup, "超文本浏览框1", layout::kPreview);
+    Place<QLabel>(this, "标签2", layout::kCreditLabel, QString::fromUtf8(layout::kCreditText));
 
     browser_->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(input_, code_);

@@ -9,6 +9,7 @@
 
 #include "bbcolour/colour_code.h"
 #include "bbcolour/text.h"
+#include "handlers/layout.h"
 
 namespace bbcolour::desktop {
 
@@ -17,8 +18,9 @@ class InputBox;
 class PreviewView;
 class TextBox;
 
-inline constexpr char kWindowTitle[] = "Brisolt论坛彩色字体生成器 按F2键复制";
-inline constexpr int kOuterWidth = 336, kOuterHeight = 516;
+using layout::kOuterHeight;
+using layout::kOuterWidth;
+using layout::kWindowTitle;
 // The client area where no window manager reports a frame: 330 x 487 is
 // what a Windows frame (3 px borders, 26 px caption) leaves of 336 x 516,
 // the size the layout was made for.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "handlers/layout.h"
 #include "window/text_codec.h"
 
 namespace bbcolour::desktop {
@@ -16,7 +17,7 @@ void DeliverPendingInput() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
-QString DefaultCaption() { return QString::fromUtf8("信息："); }
+QString DefaultCaption() { return QString::fromUtf8(layout::kMessageCaption); }
 
 bool CopyTextToClipboard(const Text& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -23,6 +23,7 @@ from e2e_test import CONFIRM_TITLE, TIMEOUT, TITLE, wait_for  # noqa: E402
 
 BBCOLOUR_EXE = os.environ.get("BBCOLOUR_EXE", "bbcolour.exe")
 BBCOLOUR_CLI = os.environ.get("BBCOLOUR_CLI", "bbcolour-cli")
+BBCOLOUR_PROBE = os.environ.get("BBCOLOUR_PROBE", "win32_probe.exe")
 SCREEN = (1280, 1024)
 OUTER = (336, 516)
 TAG = re.compile(r"\[color=#([0-9A-F]{6})\](.*?)\[/color\]", re.S)
@@ -63,16 +64,17 @@ def expected_after(changes):
 
 
 class Session(e2e_test.Session):
-    """The Linux tests' X server and openbox, with a Wine prefix of its own."""
+    """The Linux tests' X server and openbox, with a Wine prefix of its own,
+    at `dpi` (Windows' display scale: 96 is 100 %), in the locale `lang`."""
 
-    def __init__(self):
-        super().__init__(window_manager=True)
+    def __init__(self, dpi=96, screen=SCREEN, lang="zh_CN.UTF-8"):
+        super().__init__(window_manager=True, screen="%dx%d" % screen)
         home = os.path.join(self.tmp, "home")
         os.mkdir(home)
         # A prefix and HOME of the test's own; no menu entries written
         # anywhere; zh_CN so that captions and buttons show Chinese.
         self.env.update({"HOME": home, "WINEPREFIX": os.path.join(self.tmp, "prefix"),
-                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "WINEDEBUG": "-all", "LANG": "zh_CN.UTF-8"})
+                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "WINEDEBUG": "-all", "LANG": lang})
         # Wine's .NET and HTML engines are not in Debian: their installers are skipped.
         subprocess.run(["wineboot", "-i"], env=dict(self.env, WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="),
                        capture_output=True, timeout=180, check=True)
@@ -81,6 +83,10 @@ class Session(e2e_test.Session):
         # rectangle, and its outer size can be measured.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/d", "N", "/f"],
                        env=self.env, capture_output=True, timeout=120, check=True)
+        if dpi != 96:
+            # Wine reads the scale at each program's start from here.
+            subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                            "/d", str(dpi), "/f"], env=self.env, capture_output=True, timeout=120, check=True)
 
     def geometry(self, window):
         """(x, y, width, height) of `window` on the screen."""
@@ -95,8 +101,10 @@ class Session(e2e_test.Session):
 
 
 class WineE2E(unittest.TestCase):
+    DPI, SCREEN, LANG = 96, SCREEN, "zh_CN.UTF-8"
+
     def setUp(self):
-        self.s = Session()
+        self.s = Session(self.DPI, self.SCREEN, self.LANG)
         self.addCleanup(self.s.close)
         self.app = self.s.spawn(["wine", BBCOLOUR_EXE], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = wait_for(lambda: self.s.windows(TITLE), "the main window")[0]
@@ -235,6 +243,45 @@ class WineE2E(unittest.TestCase):
         self.s.x("xdotool", "click", "4", check=True)
         wait_for(lambda: pixels() == top, "the preview back at its top")
 
+    def window_pixels(self):
+        """The window's pixels: (width, height, a function (x, y) -> (r, g, b))."""
+        x, y, width, height = self.s.geometry(self.window)
+        shot = os.path.join(self.s.tmp, "window.rgb")
+        self.s.x("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:" + shot,
+                 check=True)
+        with open(shot, "rb") as f:
+            data = f.read()
+        return width, height, lambda px, py: tuple(data[(py * width + px) * 3:(py * width + px) * 3 + 3])
+
+    def test_PreviewDrawsSixteenPixelTextAndAScrollBarOnceTaller(self):
+        # Below the code box only the preview draws in colour: the coloured
+        # pixels there are its text.
+        self.paste("中")
+
+        def glyph_box():
+            width, height, pixel = self.window_pixels()
+            points = [(px, py) for py in range(height * 11 // 20, height) for px in range(width)
+                      if (lambda c: max(c) - min(c) > 60)(pixel(px, py))]
+            if not points:
+                return None
+            return min(p[0] for p in points), min(p[1] for p in points), max(p[1] for p in points)
+
+        left, top, bottom = wait_for(glyph_box, "the preview's text")
+        # A browser's default 16 px text draws 中 14-16 px tall; the GUI font 12.
+        self.assertGreaterEqual(bottom - top + 1, 13)
+        self.assertLessEqual(bottom - top + 1, 17)
+
+        # The view (296 px wide) starts 8 px left of its text; a scroll bar
+        # would cover its last pixels on the right, which text never reaches.
+        def bar_pixels():
+            _, _, pixel = self.window_pixels()
+            return sum(pixel(left - 8 + 292, py) != (255, 255, 255) for py in range(top, top + 100))
+
+        self.assertEqual(bar_pixels(), 0, "no scroll bar while the text fits")
+        self.paste("中" * 400)
+        # The bar's track and arrows are grey; its thumb may be white.
+        wait_for(lambda: bar_pixels() > 50, "a scroll bar once the text is taller than the view", seen=bar_pixels)
+
     def test_AnEditInTheCodeBoxIsWhatF2Copies(self):
         self.type("a")
         # Tab moves on to the code box (a tab typed into the input box would
@@ -278,10 +325,105 @@ class WineE2E(unittest.TestCase):
         self.assertIsNone(second.poll(), "the second program runs on")
         self.assertIsNone(self.app.poll())
 
+    def test_CtrlASelectsAllInBothBoxes(self):
+        self.type("abc")
+        self.s.x("xdotool", "key", "ctrl+a", check=True)
+        self.type("x")  # replaces the whole input: one change more
+        self.s.x("xdotool", "key", "Tab", "ctrl+a", check=True)
+        self.type("q")
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == "q" and "q", "the code box replaced by q",
+                                  seen=self.s.clipboard), "q")
+        self.close_boxes()
+        wait_for(lambda: self.s.x("xdotool", "getactivewindow").strip() == self.window, "the window active again")
+        self.s.x("xdotool", "key", "shift+Tab", check=True)  # back in the input box: "x" alone
+        self.type("y")
+        expected = expected_after(["a", "ab", "abc", "x", "xy"])
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of xy",
+                                  seen=self.s.clipboard), expected)
+
+    def probe(self, *args):
+        """win32_probe.exe's answer, or None when it failed."""
+        r = subprocess.run(["wine", BBCOLOUR_PROBE, *args], env=self.s.env, capture_output=True, timeout=TIMEOUT)
+        return r.stdout.decode() if r.returncode == 0 else None
+
+    def test_ScreenReaderNamesTheBoxesAndReadsThePreview(self):
+        # What a screen reader asks (AccessibleObjectFromWindow, OBJID_CLIENT)
+        # from another process: both boxes by their captions, the preview as
+        # a read-only document whose value is the text it shows.
+        self.type("ab  c")
+
+        def names():
+            lines = (self.probe("names") or "").splitlines()
+            found = {line.split("\t")[0]: line.split("\t")[1:] for line in lines}
+            return found if found.get("preview", [None])[-1] == "ab c" else None
+
+        found = wait_for(names, "the preview's value to be the text it shows (spaces collapsed)")
+        self.assertEqual(found["input"], ["请输入想要的文字"])
+        self.assertEqual(found["code"], ["代码区"])
+        self.assertEqual(found["preview"], ["预览区", "15", "readonly", "ab c"])  # ROLE_SYSTEM_DOCUMENT
+
     def test_AltF4ExitsWithZero(self):
         self.type("bye")
         self.s.x("xdotool", "key", "alt+F4", check=True)
         self.assertEqual(self.app.wait(timeout=TIMEOUT), 0)
+
+
+class WineE2EInEnglish(WineE2E):
+    """In an English Windows (ANSI code page 1252), where the system would
+    label a copy with the writer's own locale."""
+    LANG = "C.UTF-8"
+
+    def test_F2WaitsForAHeldClipboardAndLabelsTheCopyChinese(self):
+        text = "彩色"
+        expected = cli_markup(text)
+        for attempt in range(3):  # a paste that never reached the box is pasted again
+            self.paste(text)
+            try:
+                wait_for(lambda: (self.probe("names") or "").rstrip("\n").endswith("\t" + text), "the paste", timeout=10)
+                break
+            except AssertionError:
+                pass
+        # Another program holds the clipboard open for a moment: the copy
+        # waits for it, then lands, and only then is confirmed.
+        holder = self.s.spawn(["wine", BBCOLOUR_PROBE, "hold", "700"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        self.focus(self.window)
+        self.press_f2(1)
+        self.assertEqual(holder.wait(timeout=TIMEOUT), 0)
+        self.assertEqual(self.s.clipboard(), expected)
+        # A reader that asks for CF_TEXT gets GBK, by the copy's CF_LOCALE
+        # (0804, Chinese PRC), though both programs run in Windows-1252.
+        r = subprocess.run(["wine", BBCOLOUR_PROBE, "clipboard"], env=self.s.env, capture_output=True,
+                           timeout=TIMEOUT, check=True)
+        self.assertEqual(r.stdout.decode().split(), ["locale", "0804", "text", expected.encode("gbk").hex().upper()])
+
+
+class WineE2EAt192Dpi(WineE2E):
+    """At 200 % the window is twice its 96-DPI size, still centred, and
+    works as at 100 % (the rectangles and fonts of every control at 96, 144
+    and 192 DPI are held in win32_window_tests)."""
+    DPI, SCREEN = 192, (1600, 1200)
+
+    def test_WindowIsScaledCentredAndWorks(self):
+        x, y, width, height = self.s.geometry(self.window)
+        self.assertEqual((width, height), (2 * OUTER[0], 2 * OUTER[1]))
+        self.assertEqual((x, y), ((self.SCREEN[0] - width) // 2, (self.SCREEN[1] - height) // 2))
+        if os.environ.get("BBCOLOUR_SHOT"):  # a picture to look at, when asked for
+            self.s.x("import", "-window", "root", os.environ["BBCOLOUR_SHOT"], check=True)
+        self.type("abcdefgh")
+        expected = expected_after(["abcdefgh"[:n] for n in range(1, 9)])
+        self.press_f2(1)
+        self.assertEqual(wait_for(lambda: self.s.clipboard() == expected and expected, "the markup of abcdefgh"),
+                         expected)
+        # The box draws in the GUI font at 192 DPI. Wine's stock font is
+        # already that size for every program at this scale (on Windows a
+        # per-monitor aware program gets it at 96): the two agree.
+        widths = dict(line.split() for line in self.probe("widths").splitlines())
+        self.assertGreater(int(widths["stock"]), 0)
+        self.assertEqual(widths["box"], widths["stock"])
 
 
 if __name__ == "__main__":
