@@ -105,7 +105,7 @@ TEST_F(WindowTest, EditBoxesWrapWithoutScrollBarsInTheSystemColours) {
     EXPECT_TRUE(input->viewport()->rect().contains(caretAtEnd(input)));
     TextBox* code = window_->CodeBox();
     EXPECT_TRUE(code->findChildren<QScrollBar*>().isEmpty());
-    code->SetText(word);
+    SetControlText(code, word);
     code->SetCursorPosition(3000);
     const QRect caret = caretAtEnd(code);
     EXPECT_TRUE(code->contentsRect().contains(caret)) << "the caret is scrolled into view, inside the box";
@@ -142,6 +142,19 @@ TEST_F(WindowTest, CodeBoxHandsBackItsBytesUntilEdited) {
     QTest::keyClicks(window_->CodeBox(), "x");
     EXPECT_EQ(Code().back(), 'x');
     EXPECT_EQ(Code().find('\r'), Code().find("\r\n")) << "edited text has CR LF line breaks";
+}
+
+TEST_F(WindowTest, EditedCodeBoxGivesEachLineBreakAsCrLf) {
+    // CR and LF units of the code, each a line break of its own in the box.
+    TextBox* code = window_->CodeBox();
+    SetControlText(code, "[c]\r[/c][c]\n[/c]x");
+    code->SetCursorPosition(2);
+    code->SetCursorPosition(14, true);
+    QTest::keyClick(code, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(GetControlText(code), "[cc]x");
+    QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(GetControlText(code), "[c]\r\n[/c][c]\r\n[/]\r\n[/c][c]\r\n[/c]x");
 }
 
 TEST(TextCodecTest, LineBreaksBecomeCrLfAndNothingIsLost) {

@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <memory>
 #include <utility>
+#include <optional>
 #include <vector>
 
-#include "bbcolour/text.h"
+#include "textbox/edit_history.h"
+#include "textbox/line_layout.h"
+#include "textbox/selection.h"
 
-class QTextLayout;
 class QMimeData;
 
 namespace bbcolour::desktop {
@@ -27,11 +29,9 @@ public:
     explicit TextBox(QWidget* parent);
     ~TextBox() override;
 
-    // The box's text as bytes; what SetText put there comes back byte for
-    // byte (CR and LF units included) until the user edits the box.
-    Text GetText() const;
-    // Replaces the whole text; raises contentChanged exactly once.
-    void SetText(const Text& text);
+    // Replaces the whole text, line breaks as they are (CR and LF units
+    // included); raises contentChanged exactly once.
+    void SetText(QString text);
 
     // The text as shown, line breaks as they were typed or set.
     const QString& toPlainText() const { return text_; }
@@ -44,17 +44,20 @@ public:
     void undo();
     void redo();
 
-    int CursorPosition() const { return cursor_; }
-    int AnchorPosition() const { return anchor_; }
+    int CursorPosition() const { return selection_.cursor; }
+    int AnchorPosition() const { return selection_.anchor; }
     // Replaces [from, to) with `with` as one undoable edit, the caret behind it.
     void ReplaceRange(int from, int to, const QString& with);
     // Where the character at `position` is drawn, in the box's coordinates
     // (empty when the position is outside the text).
-    QRect CharacterRect(int position);
+    QRect CharacterRect(int position) const;
+    // The shown line holding `position`: where it starts and where the line
+    // after it starts (its line break included).
+    std::pair<int, int> ShownLineAt(int position) const;
     // The caret's rectangle were it at `position`, in the box's coordinates.
-    QRect CaretRect(int position) { return CursorRect(position).toAlignedRect(); }
+    QRect CaretRect(int position) const { return CursorRect(position).toAlignedRect(); }
     // The position nearest to `point`, in the box's coordinates.
-    int PositionAtPoint(QPointF point) { return PositionAt(point); }
+    int PositionAtPoint(QPointF point) const { return PositionAt(point); }
     // The selected text, exactly as it stands in the box.
     QString SelectedText() const;
     // Moves the caret to `position`; with `keepAnchor` the selection
@@ -98,107 +101,39 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // One shown line: [start, start + length) of the text, laid out in
-    // pieces_[piece] as its line `index`; the next line starts at `next`.
-    struct Line {
-        int start, length, next;
-        qreal y, height;
-        int piece, index;
-    };
-    // A piece of a paragraph laid out on its own: [base, end) of the text,
-    // started where a line of the piece before began. Its layout is made
-    // again when it is needed and dropped when it is far from the view.
-    struct Piece {
-        std::unique_ptr<QTextLayout> layout;
-        int base, end;
-        qreal y;
-        bool rightToLeft;     // the direction of its whole paragraph
-        bool shaped;          // its paragraph needs the font's shaping
-        bool endsParagraph;   // else its last laid-out line is cut short
-        int preeditAt = -1;   // where composing text stands in its layout
-    };
-    // One change as the undo history keeps it: `text` inserted at or
-    // removed from `position`; `buffered` is where the text first entered
-    // the box, so that only edits of text that entered together merge.
-    struct Change {
-        bool inserted;
-        int position;
-        QString text;
-        int buffered;
-    };
-    struct Step {
-        // Joins: one change made on its own, which may join the step before.
-        // Own: a step of its own. Pasted: a paste, whose undo leaves the
-        // caret at the end of its paragraph.
-        enum Kind { Joins, Own, Pasted };
-        std::vector<Change> changes;
-        bool single;
-        bool pasted = false;
-    };
-    struct Run {
-        int buffered, length;
-    };
-
+    static constexpr qreal kMargin = 4;  // between the frame and the text, as Qt's text box
     // The core of every change: replaces [from, to) with `with`, records it
     // for undo, moves the caret behind it.
     void Replace(int from, int to, const QString& with);
     // Puts `with` in place of `length` characters at `from` and announces
     // the change; Replace, undo and redo end here.
     void Splice(int from, int length, const QString& with);
-    void Edit(int from, int to, const QString& with, Step::Kind kind);
-    void BeginStep(Step::Kind kind);
+    void Edit(int from, int to, const QString& with, EditHistory::Kind kind);
     // Replaces [from, to) with `with` within the current undo step (or as
     // a `single` change that may join the step before).
     void ChangeText(int from, int to, const QString& with, bool single);
-    void Record(Change change, bool single);
-    int BufferedAt(int position) const;
-    void SpliceRuns(int from, int removed, int buffered, int inserted);
-    void Apply(bool undo);
+    void Apply(std::optional<EditHistory::Replay> replay);
 
-    // Layout, made lazily from the top as far as it is needed.
-    void Invalidate(int from);
-    bool LayOutNext();
-    QTextLayout* LayoutOf(int piece);
-    void MakeLayout(Piece& piece);
-    void DropFarLayouts();
-    const Line& LineAt(int position);   // the line holding `position`
-    int LineIndexAt(int position);
-    int LineIndexAtY(qreal y);
-    qreal WrapWidth() const;
+    // Positions and points in the box's coordinates.
     QRectF TextArea() const;
-    bool ParagraphIsRightToLeft(int start) const;
-    int LastLineOfText();
-    qreal DocumentHeight();
-    int ToLayout(const Piece& piece, int position) const;
-    int FromLayout(const Piece& piece, int position) const;
+    qreal WrapWidth() const;
+    int PositionAt(QPointF point) const;
+    QRectF CursorRect(int position) const;
+    QRectF CursorRect() const { return CursorRect(selection_.cursor); }
+    // Tells the layout where the view is, after a scroll or a resize.
+    void KeepLayoutsAroundView() { layout_.KeepAround(top_, height()); }
 
-    // Length of the line break at `position`: 2 for CR LF, 1 for CR or LF, 0.
-    int BreakLength(int position) const;
-    int BreakBefore(int position) const;
-    bool AtParagraphEnd(int position) const;
-    int ParagraphStart(int position) const;
-    int ParagraphEnd(int position) const;
-    // Qt's steps through the text: by grapheme or by word (logical order),
-    // and by grapheme on screen (visual order, right-to-left aware).
-    int NextPosition(int position, bool words);
-    int PreviousPosition(int position, bool words);
-    int VisualPosition(int position, bool left);
-    std::pair<int, int> WordAt(int position);
-    int PositionAt(QPointF point);
     void MoveCursor(int position, bool keepAnchor, bool keepGoal = false);
     void ExtendByUnits(int position, qreal x);
     void MoveVertically(int lines, bool keepAnchor);
     void MovePage(bool down, bool keepAnchor);
-    qreal CursorX(int position, bool character = false);
     void EnsureCursorVisible();
-    QRectF CursorRect(int position);
-    QRectF CursorRect() { return CursorRect(cursor_); }
     void ScrollTo(qreal top);
     qreal ViewHeight() const;
     qreal ScrollFor(int index) const;
-    int TopLineIndex();
-    qreal MaxTop();
-    qreal TopLineFor(qreal bottom);
+    int TopLineIndex() const;
+    qreal MaxTop() const;
+    qreal TopLineFor(qreal bottom) const;
     void KeepViewWithinText();
     void RestartBlink();
     bool AcceptsTyped(const QKeyEvent* event) const;
@@ -206,23 +141,12 @@ private:
     void StartDrag();
 
     QString text_;
-    Text exact_;               // what SetText last put in
-    bool holdsExact_ = false;  // exact_ is valid while the box is unedited
-    int cursor_ = 0, anchor_ = 0;
+    Selection selection_;
     qreal goalX_ = -1;         // where up and down aim, kept across short lines
-    QString preedit_;          // an input method's composing text
-    int preeditCursor_ = 0;
-    int preeditAt_ = -1;       // where it stands in the text
 
-    std::vector<Step> undo_, redo_;
-    bool modified_ = false;    // the text was edited since it was set
-    std::vector<Run> runs_;    // where each stretch of the text entered the box
-    int buffered_ = 0;         // where the next text entering the box goes
+    EditHistory history_;
 
-    std::vector<Piece> pieces_;
-    std::vector<Line> lines_;
-    int laidTo_ = 0;           // where the next line starts
-    bool laidAll_ = false;
+    LineLayout layout_{text_};
     qreal top_ = 0;            // scroll offset in pixels
 
     QTimer blink_;

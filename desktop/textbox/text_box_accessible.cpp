@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "textbox/text_box.h"
+#include "textbox/text_queries.h"
 
 namespace bbcolour::desktop {
 
@@ -16,7 +17,6 @@ namespace {
 // looked for: far more than any word or sentence a reader asks for.
 constexpr int kReach = 1000;
 
-bool IsBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 QAccessibleInterface* Create(const QString& className, QObject* object) {
     if (className != QLatin1String(TextBox::staticMetaObject.className())) return nullptr;
@@ -165,10 +165,9 @@ QString TextBoxAccessible::Boundary(int which, int offset, QAccessible::TextBoun
     const int size = static_cast<int>(all.size());
     *startOffset = *endOffset = -1;
     if (offset < 0 || offset > size) return {};
-    int from = std::max(0, offset - kReach), to = std::min(size, offset + kReach);
     // Never half a surrogate pair at either end.
-    if (from > 0 && all[from].isLowSurrogate()) --from;
-    if (to < size && all[to].isLowSurrogate()) ++to;
+    const int from = OutsideSurrogatePair(all, std::max(0, offset - kReach));
+    const int to = OutsideSurrogatePair(all, std::min(size, offset + kReach), true);
     const AccessibleStretch stretch(all.mid(from, to - from));
     const int local = offset - from;
     const QString found =
@@ -180,17 +179,7 @@ QString TextBoxAccessible::Boundary(int which, int offset, QAccessible::TextBoun
     return found;
 }
 
-std::pair<int, int> TextBoxAccessible::LineAt(int position) const {
-    // Characters of one shown line share its top; the line ends where the
-    // top changes.
-    TextBox* box = Box();
-    const int size = characterCount();
-    const int top = box->CharacterRect(position).top();
-    int start = position, end = position + 1;
-    while (start > 0 && box->CharacterRect(start - 1).top() == top) --start;
-    while (end < size && box->CharacterRect(end).top() == top) ++end;
-    return {start, end};
-}
+std::pair<int, int> TextBoxAccessible::LineAt(int position) const { return Box()->ShownLineAt(position); }
 
 QString TextBoxAccessible::ShownLine(int which, int offset, int* startOffset, int* endOffset) const {
     const QString& all = Box()->toPlainText();

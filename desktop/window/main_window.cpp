@@ -111,10 +111,6 @@ Text GetControlText(const QPlainTextEdit* box) { return UnicodeToText(box->docum
 
 void SetControlText(QPlainTextEdit* box, const Text& text) { box->setPlainText(TextToUnicode(text)); }
 
-Text GetControlText(const TextBox* box) { return box->GetText(); }
-
-void SetControlText(TextBox* box, const Text& text) { box->SetText(text); }
-
 QWidget* GetWindowHandle(QWidget* control) { return control; }
 
 }  // namespace bbcolour::desktop

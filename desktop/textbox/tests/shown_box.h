@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTest>
 
-#include "bbcolour/charset.h"
 #include "textbox/text_box.h"
 
 namespace bbcolour::desktop {
@@ -22,10 +21,5 @@ protected:
     }
     TextBox box_{nullptr};
 };
-
-// The box's bytes for `text`, line breaks as they stand.
-inline Text Bytes(const QString& text) {
-    return charset::Utf16ToGb18030({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())});
-}
 
 }  // namespace bbcolour::desktop

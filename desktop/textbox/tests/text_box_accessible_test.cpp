@@ -12,7 +12,6 @@
 #include "textbox/text_box.h"
 #include "textbox/text_box_accessible.h"
 #include "textbox/tests/shown_box.h"
-#include "window/text_codec.h"
 
 namespace bbcolour::desktop {
 namespace {
@@ -161,9 +160,9 @@ TEST_F(TextBoxAccessibleTest, EventsLetAReaderFollowEveryChange) {
     follow("redo");
     box_.ReplaceRange(0, 0, QString::fromUtf8("\xE4\xB8\xAD\r\n"));
     follow("a line break before");
-    box_.SetText(UnicodeToText(QString::fromUtf8("[color=#2923BE]x[/color]")));
+    box_.SetText(QString::fromUtf8("[color=#2923BE]x[/color]"));
     follow("the whole text set");
-    box_.SetText(UnicodeToText({}));
+    box_.SetText({});
     follow("emptied");
 }
 

@@ -1,17 +1,31 @@
 // The edit box against Qt's own text box: the same seeded stream of keys,
-// typed text, input-method commits, clipboard commands and mouse clicks goes
-// to both, and after every step their text, caret and selection must agree.
+// typed text, input-method commits, clipboard commands, mouse clicks
+// anywhere in the box and new text set from outside goes to both, and after
+// every step their text (as stored, line separators included), caret and
+// selection must agree.
+//
+// Declared differences, where ours is meant to differ from a stock
+// QPlainTextEdit:
+// - Tab moves the focus (the window's tab order) instead of typing a tab;
+//   Qt's box is set up so with setTabChangesFocus.
+// - Page Up and Page Down in a text taller than the box: Qt's box scrolls by
+//   whole lines and ours by pixels, so the caret may land a line apart
+//   (paging there is tested on its own). Within a text that fits they agree.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <deque>
 
 #include "textbox/text_box.h"
+#include "textbox/tests/shown_box.h"
 
 namespace bbcolour::desktop {
 namespace {
@@ -27,11 +41,10 @@ struct Key {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
-// Page Up and Page Down are left out: Qt's box scrolls by whole lines and
-// ours by pixels, so after paging through a text taller than the box the
-// caret may land a line apart (paging is tested on its own).
 const Key kKeys[] = {
     {Qt::Key_Return, Qt::NoModifier},
+    {Qt::Key_Return, Qt::ShiftModifier},
+    {Qt::Key_Tab, Qt::NoModifier},
     {Qt::Key_Backspace, Qt::NoModifier},
     {Qt::Key_Backspace, Qt::NoModifier},
     {Qt::Key_Delete, Qt::NoModifier},
@@ -64,6 +77,27 @@ const Key kKeys[] = {
     {Qt::Key_C, Qt::ControlModifier},
     {Qt::Key_V, Qt::ControlModifier},
 };
+// Paging, sent only while the whole text fits in both boxes.
+const Key kPageKeys[] = {
+    {Qt::Key_PageDown, Qt::NoModifier},
+    {Qt::Key_PageUp, Qt::NoModifier},
+    {Qt::Key_PageDown, Qt::ShiftModifier},
+    {Qt::Key_PageUp, Qt::ShiftModifier},
+};
+
+// A text set from outside, as the window sets the code: pieces of what may
+// be typed, spaces, paragraph breaks and line separators.
+QString SomeText(QRandomGenerator& random) {
+    QString text;
+    for (int i = random.bounded(0, 24); i > 0; --i) {
+        const int roll = random.bounded(10);
+        if (roll == 0) text += u'\n';
+        else if (roll == 1) text += QChar::LineSeparator;
+        else if (roll == 2) text += u' ';
+        else text += QString::fromUtf16(kTyped[random.bounded(int(std::size(kTyped)))]);
+    }
+    return text;
+}
 
 class Pair {
 public:
@@ -79,12 +113,14 @@ public:
         theirs_.setTabChangesFocus(true);
         // Qt's box fails on a paste from an empty clipboard.
         QGuiApplication::clipboard()->setText(QStringLiteral("p\nq"));
-        ours_.move(0, 0);
-        theirs_.move(400, 0);
-        ours_.show();
-        theirs_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&ours_));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&theirs_));
+        // Each box in a window with a field after it, where Tab takes the focus.
+        for (QLineEdit* next : {&oursNext_, &theirsNext_}) next->setGeometry(0, 110, 296, 24);
+        oursWindow_.setGeometry(0, 0, 296, 140);
+        theirsWindow_.setGeometry(400, 0, 296, 140);
+        oursWindow_.show();
+        theirsWindow_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&oursWindow_));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&theirsWindow_));
     }
 
     void Type(const QString& text, Qt::KeyboardModifiers modifiers) {
@@ -94,6 +130,10 @@ public:
     void Press(Key key) {
         QTest::keyClick(&ours_, key.key, key.modifiers);
         QTest::keyClick(&theirs_, key.key, key.modifiers);
+    }
+    void Set(const QString& text) {
+        ours_.SetText(text);
+        theirs_.setPlainText(text);
     }
     void Commit(const QString& text) {
         for (QWidget* w : {static_cast<QWidget*>(&ours_), static_cast<QWidget*>(&theirs_)}) {
@@ -132,18 +172,46 @@ public:
                 return false;
         return ours_.contentsRect().contains(a) && theirs_.viewport()->rect().contains(b);
     }
+    // Whether the whole text fits in both boxes, neither scrolled.
+    bool Fits() {
+        QTextCursor end(theirs_.document());
+        end.movePosition(QTextCursor::End);
+        return ours_.ScrollOffset() == 0 && theirs_.verticalScrollBar()->value() == 0 &&
+               ours_.CaretRect(Size()).bottom() < ours_.contentsRect().bottom() &&
+               theirs_.cursorRect(end).bottom() < theirs_.viewport()->rect().bottom();
+    }
+    // A point in the empty part of both boxes below the text, if they show one.
+    bool BelowText(QRandomGenerator& random, QPointF& ours, QPointF& theirs) {
+        if (!Fits()) return false;
+        QTextCursor end(theirs_.document());
+        end.movePosition(QTextCursor::End);
+        const QRect contents = ours_.contentsRect();
+        // Clear of the last line in both boxes by a few pixels.
+        const int top = std::max(ours_.CaretRect(Size()).bottom(), contents.top() + theirs_.cursorRect(end).bottom()) + 3;
+        if (top >= contents.bottom() - 2) return false;
+        ours = QPointF(contents.left() + 1 + random.bounded(contents.width() - 2), random.bounded(top, contents.bottom() - 2));
+        theirs = ours - QPointF(contents.topLeft());
+        return true;
+    }
     // clicks: 1 click, 2 double, 3 triple.
     void Click(QPointF ours, QPointF theirs, int clicks, Qt::KeyboardModifiers modifiers) {
         Mouse(ours, theirs, QEvent::MouseButtonPress, modifiers);
         Mouse(ours, theirs, QEvent::MouseButtonRelease, modifiers);
         if (clicks >= 2) {
             Mouse(ours, theirs, QEvent::MouseButtonDblClick, modifiers);
+            doubleClicked_.start();
             Mouse(ours, theirs, QEvent::MouseButtonRelease, modifiers);
         }
         if (clicks >= 3) {
             Mouse(ours, theirs, QEvent::MouseButtonPress, modifiers);
             Mouse(ours, theirs, QEvent::MouseButtonRelease, modifiers);
         }
+    }
+    // Until neither box would take the next click for a triple click:
+    // counted from when the later of them saw the double click, with time
+    // for both timers to fire.
+    void WaitOutTripleClick() {
+        QTest::qWait(int(std::max<qint64>(0, QApplication::doubleClickInterval() - doubleClicked_.elapsed())) + 50);
     }
     void Drag(QPointF ours, QPointF theirs, QPointF oursTo, QPointF theirsTo) {
         Click(ours, theirs, 1, Qt::NoModifier);  // no selection to drag away
@@ -154,9 +222,15 @@ public:
 
     QString Difference() const {
         const QTextCursor c = theirs_.textCursor();
-        const auto shown = [](QString text) { return "\"" + text.replace(u'\n', u'⏎') + "\""; };
-        if (ours_.toPlainText() != theirs_.toPlainText())
-            return "text: ours " + shown(ours_.toPlainText()) + ", Qt's " + shown(theirs_.toPlainText());
+        const auto shown = [](QString text) {
+            return "\"" + text.replace(u'\n', u'⏎').replace(QChar::ParagraphSeparator, u'⏎').replace(QChar::LineSeparator, u'↵') + "\"";
+        };
+        // As stored: Qt's document keeps a paragraph break as U+2029 and a
+        // line separator as it is; its plain text would show both as LF.
+        QString ours = ours_.toPlainText();
+        ours.replace(u'\n', QChar::ParagraphSeparator);
+        const QString theirs = theirs_.document()->toRawText();
+        if (ours != theirs) return "text: ours " + shown(ours) + ", Qt's " + shown(theirs);
         if (ours_.CursorPosition() != c.position() || ours_.AnchorPosition() != c.anchor())
             return QString("caret/anchor: ours %1/%2, Qt's %3/%4 in \"%5\"")
                 .arg(ours_.CursorPosition()).arg(ours_.AnchorPosition()).arg(c.position()).arg(c.anchor())
@@ -166,8 +240,8 @@ public:
     QString State() const {
         QString ours = ours_.toPlainText(), theirs = theirs_.toPlainText();
         return QString("ours %1/%2 \"%3\" | Qt's %4/%5 \"%6\"")
-            .arg(ours_.CursorPosition()).arg(ours_.AnchorPosition()).arg(ours.replace(u'\n', u'⏎'))
-            .arg(theirs_.textCursor().position()).arg(theirs_.textCursor().anchor()).arg(theirs.replace(u'\n', u'⏎'));
+            .arg(ours_.CursorPosition()).arg(ours_.AnchorPosition()).arg(ours.replace(u'\n', u'⏎').replace(QChar::LineSeparator, u'↵'))
+            .arg(theirs_.textCursor().position()).arg(theirs_.textCursor().anchor()).arg(theirs.replace(u'\n', u'⏎').replace(QChar::LineSeparator, u'↵'));
     }
     int Size() const { return static_cast<int>(ours_.toPlainText().size()); }
     int Caret() const { return ours_.CursorPosition(); }
@@ -184,22 +258,31 @@ private:
         QApplication::sendEvent(viewport, &b);
     }
 
-    TextBox ours_{nullptr};
-    QPlainTextEdit theirs_;
+    QWidget oursWindow_, theirsWindow_;
+    TextBox ours_{&oursWindow_};
+    QElapsedTimer doubleClicked_;
+    QPlainTextEdit theirs_{&theirsWindow_};
+    QLineEdit oursNext_{&oursWindow_}, theirsNext_{&theirsWindow_};
 };
 
 TEST(TextBoxDifferentialTest, EditsAsQtsTextBoxDoes) {
     // BBCOLOUR_DIFFERENTIAL_SEEDS runs more seeds than the suite does.
     const int kSeeds = std::max(16, qEnvironmentVariableIntValue("BBCOLOUR_DIFFERENTIAL_SEEDS"));
     constexpr int kSteps = 300;
+    // One pair of boxes for every sequence, each sequence starting with new
+    // text set in both: what the boxes keep from before must not show.
+    Pair pair;
     for (int seed = 1; seed <= kSeeds; ++seed) {
-        Pair pair;
         QRandomGenerator random(static_cast<quint32>(seed));
         std::deque<QString> history;  // the last steps, to show on a difference
         for (int step = 0; step < kSteps; ++step) {
             QString what;
-            const int roll = random.bounded(100);
-            if (roll < 45) {
+            const int roll = step == 0 ? 0 : random.bounded(100);
+            if (roll < 2) {
+                const QString text = SomeText(random);
+                pair.Set(text);
+                what = "set " + text;
+            } else if (roll < 45) {
                 const QString typed = QString::fromUtf16(kTyped[random.bounded(int(std::size(kTyped)))]);
                 // ZWNJ comes with Shift+Space on Persian keyboards.
                 const auto modifiers = typed == u"\u200C" ? Qt::ShiftModifier : Qt::NoModifier;
@@ -211,27 +294,38 @@ TEST(TextBoxDifferentialTest, EditsAsQtsTextBoxDoes) {
                 pair.Commit(commit);
                 what = "commit " + commit;
             } else if (roll < 88) {
-                const Key key = kKeys[random.bounded(int(std::size(kKeys)))];
+                Key key = kKeys[random.bounded(int(std::size(kKeys)))];
+                if (random.bounded(8) == 0 && pair.Fits()) key = kPageKeys[random.bounded(int(std::size(kPageKeys)))];
                 pair.Press(key);
                 what = QKeySequence(key.key | key.modifiers).toString();
             } else {
-                // Mouse at places near the caret that both boxes show.
+                // Mouse at places near the caret that both boxes show, or in
+                // the empty part of the box below the text.
                 const auto near = [&] {
                     return std::clamp(pair.Caret() + random.bounded(-40, 41), 0, pair.Size());
                 };
-                const int at = near(), to = near();
+                const auto aim = [&](QPointF& ours, QPointF& theirs, QString& where) {
+                    if (random.bounded(4) == 0) {
+                        where = "below the text";
+                        return pair.BelowText(random, ours, theirs);
+                    }
+                    const int at = near();
+                    where = QString::number(at);
+                    return pair.Points(at, ours, theirs);
+                };
                 QPointF ours, theirs, oursTo, theirsTo;
-                if (!pair.Points(at, ours, theirs) || !pair.Points(to, oursTo, theirsTo)) continue;
+                QString at, to;
+                if (!aim(ours, theirs, at) || !aim(oursTo, theirsTo, to)) continue;
                 const int kind = random.bounded(5);
                 if (kind == 4) {
                     pair.Drag(ours, theirs, oursTo, theirsTo);
-                    what = QString("drag %1 to %2").arg(at).arg(to);
+                    what = QString("drag %1 to %2").arg(at, to);
                 } else {
                     const auto modifiers = kind == 3 ? Qt::ShiftModifier : Qt::NoModifier;
                     pair.Click(ours, theirs, kind == 3 ? 1 : kind + 1, modifiers);
                     // The next click must not make a triple click of it.
-                    if (kind == 1 || kind == 2) QTest::qWait(QApplication::doubleClickInterval() + 20);
-                    what = QString("%1click at %2").arg(kind == 3 ? "shift-" : kind == 0 ? "" : kind == 1 ? "double-" : "triple-").arg(at);
+                    if (kind == 1 || kind == 2) pair.WaitOutTripleClick();
+                    what = QString("%1click at %2").arg(kind == 3 ? "shift-" : kind == 0 ? "" : kind == 1 ? "double-" : "triple-", at);
                 }
             }
             // BBCOLOUR_DIFFERENTIAL_TRACE=seed prints every step of that seed.

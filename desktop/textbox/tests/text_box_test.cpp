@@ -15,11 +15,9 @@
 #include <QWheelEvent>
 #include <malloc.h>
 
-#include "bbcolour/charset.h"
 #include "textbox/shaping.h"
 #include "textbox/text_box.h"
 #include "textbox/tests/shown_box.h"
-#include "window/text_codec.h"
 
 namespace bbcolour::desktop {
 namespace {
@@ -74,7 +72,7 @@ TEST_F(TextBoxTest, EditingKeys) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString start = QString::fromUtf8(c.start);
-        box_.SetText(Bytes(start));
+        box_.SetText(start);
         box_.SetCursorPosition(static_cast<int>(box_.toPlainText().size()));
         Keys(c.keys);
         // Each character its own key, as a keyboard types it.
@@ -95,18 +93,15 @@ TEST_F(TextBoxTest, CopyAndCutGiveExactlyTheSelection) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("]\r[/c][c]\n[/"));
     QTest::keyClick(&box_, Qt::Key_X, kCtrl);
     EXPECT_EQ(box_.toPlainText(), QString("[cc]x"));
-    EXPECT_EQ(box_.GetText(), "[cc]x");
     QTest::keyClick(&box_, Qt::Key_V, kCtrl);
     QTest::keyClick(&box_, Qt::Key_V, kCtrl);
     EXPECT_EQ(box_.toPlainText(), QString("[c]\r[/c][c]\n[/]\r[/c][c]\n[/c]x"));
-    // Once edited, the box's bytes give each line break as CR LF.
-    EXPECT_EQ(box_.GetText(), "[c]\r\n[/c][c]\r\n[/]\r\n[/c][c]\r\n[/c]x");
 }
 
 TEST_F(TextBoxTest, DoubleClickSelectsWholeCharacters) {
     for (const char* word : {"陈𠀀明", "\xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9"}) {
         const QString text = QString::fromUtf8(word) + " x";
-        box_.SetText(Bytes(text));
+        box_.SetText(text);
         QTest::mouseDClick(&box_, Qt::LeftButton, {}, box_.CaretRect(2).center() + QPoint(1, 0));
         EXPECT_EQ(box_.SelectedText(), QString::fromUtf8(word));
         QTest::qWait(QApplication::doubleClickInterval() + 20);  // the next click is no triple click
@@ -136,6 +131,34 @@ TEST_F(TextBoxTest, MouseSetsTheCaretAndSelects) {
     EXPECT_EQ(box_.SelectedText(), "alpha");
 }
 
+TEST_F(TextBoxTest, ThePartBelowTheTextIsTheEndOfTheText) {
+    box_.SetText("abc def");
+    const QPoint below(box_.contentsRect().left() + 10, box_.contentsRect().bottom() - 5);
+    QTest::mouseClick(&box_, Qt::LeftButton, {}, below);
+    EXPECT_EQ(box_.CursorPosition(), 7);
+    box_.SetCursorPosition(1);
+    QTest::mouseClick(&box_, Qt::LeftButton, Qt::ShiftModifier, below);
+    EXPECT_EQ(box_.SelectedText(), "bc def");
+}
+
+TEST_F(TextBoxTest, NewTextForgetsTheWordClickedInTheOld) {
+    box_.SetText("one two three four five six");
+    QTest::mouseDClick(&box_, Qt::LeftButton, {}, box_.CaretRect(25).center() + QPoint(1, 0));
+    ASSERT_EQ(box_.SelectedText(), "six");
+    box_.SetText("ab");
+    QTest::mouseClick(&box_, Qt::LeftButton, Qt::ShiftModifier, box_.CaretRect(1).center() + QPoint(1, 0));
+    EXPECT_EQ(box_.AnchorPosition(), 0);
+    EXPECT_EQ(box_.CursorPosition(), 1);
+}
+
+TEST_F(TextBoxTest, EndStopsBeforeALineSeparatorThatEndsTheText) {
+    for (const auto key : {kNone, kShift}) {
+        box_.SetText(QString("ab") + QChar(QChar::LineSeparator));
+        Keys({{Qt::Key_End, kCtrl}, {Qt::Key_Up, kNone}, {Qt::Key_End, key}});
+        EXPECT_EQ(box_.CursorPosition(), 2);
+    }
+}
+
 TEST_F(TextBoxTest, OneLongParagraphWrapsAsIfLaidOutWhole) {
     // About 240,000 characters of markup in one paragraph, laid out here
     // whole with Qt's own layout at the box's width and font.
@@ -143,7 +166,7 @@ TEST_F(TextBoxTest, OneLongParagraphWrapsAsIfLaidOutWhole) {
     for (int i = 0; i < 10000; ++i)
         markup += QString("[color=#%1]").arg(i * 2654435761u % 0xFFFFFF, 6, 16, QChar('0')).toUpper() +
                   (i % 3 ? QChar(u'a' + i % 26) : QChar(char16_t(0x4E00 + i % 0x5000))) + "[/color]";
-    box_.SetText(UnicodeToText(markup));
+    box_.SetText(markup);
     ASSERT_FALSE(NeedsShaping(markup));
     QTextLayout whole(markup, WithoutShaping(box_.font()));
     QTextOption option;
@@ -171,7 +194,7 @@ TEST_F(TextBoxTest, OneLongParagraphWrapsAsIfLaidOutWhole) {
     QTest::keyClick(&box_, Qt::Key_End, kCtrl);
     EXPECT_EQ(box_.CursorPosition(), markup.size());
     QTest::keyClicks(&box_, "!");
-    EXPECT_EQ(box_.GetText(), UnicodeToText(markup + "!"));
+    EXPECT_EQ(box_.toPlainText(), markup + "!");
 }
 
 // The longest run of rows in the box's text area without a dark (text) pixel.
@@ -191,7 +214,7 @@ int LongestBlankRun(TextBox& box) {
 TEST_F(TextBoxTest, PaintsEveryLineInViewWhereverItIsScrolled) {
     QString text;  // Latin and CJK, whose lines are of two heights
     for (int i = 0; i < 30000; ++i) text += i % 2 ? QChar(char16_t(0x4E00 + (i * 37) % 0x5000)) : QChar(u'a' + i % 26);
-    box_.SetText(UnicodeToText(text));
+    box_.SetText(text);
     const int line = box_.fontMetrics().lineSpacing();
     EXPECT_LT(LongestBlankRun(box_), line);
     for (const int position : {7000, 15000, 30000}) {
@@ -222,7 +245,7 @@ TEST_F(TextBoxTest, SurroundingTextNeverStartsInsideASurrogatePair) {
     QString text;
     for (int i = 0; i < 300; ++i) text += QString::fromUtf8("\xF0\x9F\x98\x80");
     text += "x";
-    box_.SetText(Bytes(text));
+    box_.SetText(text);
     for (int caret : {static_cast<int>(text.size()) - 1, static_cast<int>(text.size()) - 2}) {
         box_.SetCursorPosition(caret);
         const QString around = box_.inputMethodQuery(Qt::ImSurroundingText).toString();
@@ -333,7 +356,7 @@ TEST(TextBoxPaintingTest, PaintsWhatQtPaintsForTheWholeText) {
     QString text = QString::fromUtf8("abc\ndef\n中文字 and more\n");
     for (int i = 0; i < 600; ++i) text += QString("word%1 ").arg(i);
     text += QString::fromUtf8("\nשלום עולם\nسلام عليكم\nlast");
-    box.SetText(Bytes(text));
+    box.SetText(text);
     box.clearFocus();
     const auto same = [&](const char* step) {
         QCoreApplication::processEvents();
@@ -391,7 +414,7 @@ TEST(TextBoxPaintingTest, JoinedScriptsAreShaped) {
     box.resize(296, 104);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    box.SetText(Bytes(QString::fromUtf8("abc سلام عليكم xyz")));
+    box.SetText(QString::fromUtf8("abc سلام عليكم xyz"));
     box.clearFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(Painted(box), ReferenceInside(box, true));
@@ -419,9 +442,9 @@ TEST(TextBoxMemoryTest, KeepsLayoutsOnlyNearTheView) {
     box.resize(296, 104);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    Text text;
+    QString text;
     text.reserve(20'000'000);
-    while (text.size() < 20'000'000) text += "[color=#2923BE]a[/color] ";
+    while (text.size() < 20'000'000) text += QLatin1StringView("[color=#2923BE]a[/color] ");
     box.SetText(text);
     text = {};
     box.repaint();
@@ -450,7 +473,7 @@ TEST_F(TextBoxTest, PagingGoesAsFarAsQtsTextBoxInAShortText) {
     qt.setFrameStyle(box_.frameStyle());
     qt.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QString text = QString::fromUtf8("first line\nsecond\n中文 third\nfourth one");
-    box_.SetText(Bytes(text));
+    box_.SetText(text);
     qt.setPlainText(text);
     box_.SetCursorPosition(14);
     QTextCursor cursor = qt.textCursor();
@@ -469,7 +492,7 @@ TEST_F(TextBoxTest, PagingGoesAsFarAsQtsTextBoxInAShortText) {
 TEST_F(TextBoxTest, PagingALongTextScrollsByAPageAndKeepsTheCaretInView) {
     QString text;
     for (int i = 0; i < 60; ++i) text += QString("line %1\n").arg(i);
-    box_.SetText(Bytes(text));
+    box_.SetText(text);
     const int lineHeight = box_.CaretRect(7).top() - box_.CaretRect(0).top();
     QTest::keyClick(&box_, Qt::Key_PageDown);
     const qreal firstPage = box_.ScrollOffset();
