@@ -275,6 +275,35 @@ std::vector<GlyphColourRun> GlyphColours(const std::uint16_t* clusterMap, const 
     return runs;
 }
 
+std::vector<float> RunLeftEdges(const std::vector<LevelledRun>& runs) {
+    std::vector<std::size_t> order(runs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    unsigned highest = 0, lowestOdd = ~0u;
+    for (const LevelledRun& run : runs) {
+        highest = std::max(highest, run.level);
+        if (run.level % 2) lowestOdd = std::min(lowestOdd, run.level);
+    }
+    for (unsigned level = highest; level >= lowestOdd && level > 0; --level) {
+        for (std::size_t i = 0; i < order.size();) {
+            if (runs[order[i]].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < order.size() && runs[order[end]].level >= level) ++end;
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+    }
+    std::vector<float> left(runs.size());
+    float x = 0;
+    for (const std::size_t run : order) {
+        left[run] = x;
+        x += runs[run].width;
+    }
+    return left;
+}
+
 std::size_t WholeLines(int viewHeight, int lineHeight, int margin) {
     return static_cast<std::size_t>(std::max(1, (viewHeight - 2 * margin) / std::max(1, lineHeight)));
 }

@@ -134,6 +134,18 @@ std::vector<GlyphColourRun> GlyphColours(const std::uint16_t* clusterMap, const 
 
 // Whole lines of `lineHeight` that fit a view `viewHeight` tall inside its
 // margins; at least one.
+// A shaped run of a line: its bidi level and its width.
+struct LevelledRun {
+    unsigned level;
+    float width;
+};
+// Where each of a line's runs, given in the text's order, starts from the
+// left of a left-to-right line: the runs in the order the Unicode
+// bidirectional algorithm shows them (rule L2: from the highest level down
+// to the lowest odd one, every sequence of runs at that level or above is
+// reversed), placed side by side.
+std::vector<float> RunLeftEdges(const std::vector<LevelledRun>& runs);
+
 std::size_t WholeLines(int viewHeight, int lineHeight, int margin);
 // True when `lines` lines and the margins above and below are taller than the view.
 bool TallerThanView(std::size_t lines, int viewHeight, int lineHeight, int margin);

@@ -81,31 +81,53 @@ public:
     // Each glyph is drawn in its character's colour. The colours are not
     // handed to the layout as drawing effects: Wine's layout then places the
     // pieces of a right-to-left run from left to right and unjoined.
-    HRESULT STDMETHODCALLTYPE DrawGlyphRun(void* context, FLOAT x, FLOAT y, DWRITE_MEASURING_MODE mode,
+    // A line's runs are kept until the whole line is known and then drawn
+    // where the bidirectional algorithm puts them (DrawLine's Finish): Wine
+    // places runs of one right-to-left sequence that the font fallback split
+    // (an Arabic word, a space in the serif, the next word) left to right.
+    // Where the text system places them right, this places them alike.
+    HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT, FLOAT y, DWRITE_MEASURING_MODE mode,
                                            const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION* description,
                                            IUnknown*) override {
-        const auto* line = static_cast<const LineSource*>(context);
-        if (!description || !description->clusterMap || !line) {
-            DrawInColour(x, y, mode, run, description, RGB(0, 0, 0));
-            return S_OK;
+        HeldRun held;
+        held.y = y;
+        held.mode = mode;
+        held.run = *run;
+        held.face = run->fontFace;
+        held.glyphs.assign(run->glyphIndices, run->glyphIndices + run->glyphCount);
+        held.advances.assign(run->glyphAdvances, run->glyphAdvances + run->glyphCount);
+        if (run->glyphOffsets) held.offsets.assign(run->glyphOffsets, run->glyphOffsets + run->glyphCount);
+        if (description) {
+            held.description = *description;
+            if (description->clusterMap)
+                held.clusterMap.assign(description->clusterMap, description->clusterMap + description->stringLength);
         }
-        colours_.resize(description->stringLength);
-        for (UINT32 i = 0; i < description->stringLength; ++i)
-            colours_[i] = line->text.ColourAt(line->start + description->textPosition + i);
-        const bool rightToLeft = run->bidiLevel & 1;
-        float advance = 0;
-        std::size_t glyph = 0;
-        for (const GlyphColourRun& part : GlyphColours(description->clusterMap, colours_, run->glyphCount)) {
-            for (; glyph < part.firstGlyph; ++glyph) advance += run->glyphAdvances[glyph];
-            DWRITE_GLYPH_RUN piece = *run;
-            piece.glyphCount = static_cast<UINT32>(part.glyphCount);
-            piece.glyphIndices = run->glyphIndices + part.firstGlyph;
-            piece.glyphAdvances = run->glyphAdvances + part.firstGlyph;
-            if (run->glyphOffsets) piece.glyphOffsets = run->glyphOffsets + part.firstGlyph;
-            DrawInColour(rightToLeft ? x - advance : x + advance, y, mode, &piece, description,
-                         static_cast<COLORREF>(part.colour));
-        }
+        held.hasDescription = description != nullptr;
+        for (const float advance : held.advances) held.width += advance;
+        held_.push_back(std::move(held));
         return S_OK;
+    }
+
+    // Draws the runs of the line drawn last, from `left`, each glyph in its
+    // character's colour from `line`.
+    void Finish(float left, const LineSource& line) {
+        std::stable_sort(held_.begin(), held_.end(), [](const HeldRun& a, const HeldRun& b) {
+            return a.description.textPosition < b.description.textPosition;
+        });
+        std::vector<LevelledRun> levels;
+        for (const HeldRun& held : held_) levels.push_back({held.run.bidiLevel, held.width});
+        const std::vector<float> edges = RunLeftEdges(levels);
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            HeldRun& held = held_[i];
+            held.run.fontFace = held.face.Get();
+            held.run.glyphIndices = held.glyphs.data();
+            held.run.glyphAdvances = held.advances.data();
+            held.run.glyphOffsets = held.offsets.empty() ? nullptr : held.offsets.data();
+            held.description.clusterMap = held.clusterMap.empty() ? nullptr : held.clusterMap.data();
+            const bool rightToLeft = held.run.bidiLevel & 1;
+            DrawRun(left + edges[i] + (rightToLeft ? held.width : 0), held, line);
+        }
+        held_.clear();
     }
     HRESULT STDMETHODCALLTYPE DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override {
         return S_OK;
@@ -119,6 +141,47 @@ public:
     }
 
 private:
+    // A glyph run copied out of the layout's call, with what it points to.
+    struct HeldRun {
+        float y = 0, width = 0;
+        DWRITE_MEASURING_MODE mode{};
+        DWRITE_GLYPH_RUN run{};
+        ComPtr<IDWriteFontFace> face;
+        std::vector<UINT16> glyphs;
+        std::vector<FLOAT> advances;
+        std::vector<DWRITE_GLYPH_OFFSET> offsets;
+        DWRITE_GLYPH_RUN_DESCRIPTION description{};
+        std::vector<UINT16> clusterMap;
+        bool hasDescription = false;
+    };
+
+    // Draws `held` from `x` (its left edge, or its right one when it runs
+    // right to left), each piece of one colour on its own.
+    void DrawRun(float x, const HeldRun& held, const LineSource& line) {
+        const DWRITE_GLYPH_RUN* run = &held.run;
+        const DWRITE_GLYPH_RUN_DESCRIPTION* description = held.hasDescription ? &held.description : nullptr;
+        if (!description || !description->clusterMap) {
+            DrawInColour(x, held.y, held.mode, run, description, RGB(0, 0, 0));
+            return;
+        }
+        colours_.resize(description->stringLength);
+        for (UINT32 i = 0; i < description->stringLength; ++i)
+            colours_[i] = line.text.ColourAt(line.start + description->textPosition + i);
+        const bool rightToLeft = run->bidiLevel & 1;
+        float advance = 0;
+        std::size_t glyph = 0;
+        for (const GlyphColourRun& part : GlyphColours(description->clusterMap, colours_, run->glyphCount)) {
+            for (; glyph < part.firstGlyph; ++glyph) advance += run->glyphAdvances[glyph];
+            DWRITE_GLYPH_RUN piece = *run;
+            piece.glyphCount = static_cast<UINT32>(part.glyphCount);
+            piece.glyphIndices = run->glyphIndices + part.firstGlyph;
+            piece.glyphAdvances = run->glyphAdvances + part.firstGlyph;
+            if (run->glyphOffsets) piece.glyphOffsets = run->glyphOffsets + part.firstGlyph;
+            DrawInColour(rightToLeft ? x - advance : x + advance, held.y, held.mode, &piece, description,
+                         static_cast<COLORREF>(part.colour));
+        }
+    }
+
     // A run of a colour font is drawn layer by layer in the font's colours.
     void DrawInColour(float x, float y, DWRITE_MEASURING_MODE mode, const DWRITE_GLYPH_RUN* run,
                       const DWRITE_GLYPH_RUN_DESCRIPTION* description, COLORREF colour) {
@@ -142,6 +205,7 @@ private:
 
     PreviewView& view_;
     std::vector<std::uint32_t> colours_;
+    std::vector<HeldRun> held_;
 };
 
 void PreviewView::Register(HINSTANCE instance) {
@@ -425,6 +489,7 @@ void PreviewView::DrawLine(std::size_t line, float y) {
     LineSource source{text_, start};
     Renderer renderer(*this);
     layout->Draw(&source, &renderer, static_cast<float>(margin_), y);
+    renderer.Finish(static_cast<float>(margin_), source);
     paintedLines_.emplace_back(std::u16string(units), std::move(layout));
 }
 

@@ -268,6 +268,25 @@ TEST(GlyphColoursTest, EveryGlyphTakesItsClustersFirstCharacterColour) {
     EXPECT_TRUE(same(runs({0, 0}, {kBlue, kGreen}, 1), R({{0, 1, kBlue}}))) << "a surrogate pair";
 }
 
+TEST(RunOrderTest, RunsStandWhereTheBidirectionalAlgorithmPutsThem) {
+    struct Case {
+        const char* what;
+        std::vector<LevelledRun> runs;  // in the text's order
+        std::vector<float> left;
+    };
+    const Case cases[] = {
+        {"left to right: side by side", {{0, 10}, {0, 20}, {0, 5}}, {0, 10, 30}},
+        // An Arabic word, a space and another word split by the fonts that
+        // draw them: the first word stands at the right.
+        {"one right-to-left sequence of three runs", {{1, 30}, {1, 4}, {1, 40}}, {44, 40, 0}},
+        {"right to left between left to right", {{0, 10}, {1, 30}, {1, 4}, {1, 40}, {0, 5}}, {0, 54, 50, 10, 84}},
+        // Numbers inside Arabic are at level 2: left to right within it.
+        {"digits inside right-to-left text", {{1, 10}, {2, 6}, {2, 8}, {1, 12}}, {26, 12, 18, 0}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunLeftEdges(c.runs), c.left) << c.what;
+}
+
 TEST(ScrollTest, TheBarShowsOnlyWhenTheLinesAreTallerThanTheView) {
     // The preview at 96 DPI: 152 pixels, margins of 8, lines of 24.
     EXPECT_EQ(WholeLines(152, 24, 8), 5u);
