@@ -63,18 +63,8 @@ Decoded DecodeUtf16(std::string_view body, bool bigEndian, std::string& utf8) {
             if (low < 0xDC00 || low > 0xDFFF) return {at, N_("is not valid UTF-16")};
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-        } else if (c < 0x10000) {
-            utf8 += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                     static_cast<char>(0x80 | (c & 0x3F))};
-        } else {
-            utf8 += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-                     static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-            at += 2;
-        }
+        bbcolour::charset::AppendUtf8(c, utf8);
+        if (c >= 0x10000) at += 2;
     }
     if (at < body.size()) return {at, N_("is not valid UTF-16")};
     return {at};

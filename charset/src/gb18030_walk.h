@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bbcolour/charset.h"
+
 namespace bbcolour::charset::detail {
 
 // End of the run of ASCII bytes that starts at `pos`, read a word at a time:
@@ -33,23 +35,6 @@ inline std::uint32_t Pack(const char* bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i)
         packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
     return packed;
-}
-
-inline void AppendCodePoint(std::uint32_t cp, std::string& utf8) {
-    char b[4];
-    std::size_t n;
-    if (cp < 0x80) {
-        b[0] = static_cast<char>(cp), n = 1;
-    } else if (cp < 0x800) {
-        b[0] = static_cast<char>(0xC0 | cp >> 6), b[1] = static_cast<char>(0x80 | (cp & 0x3F)), n = 2;
-    } else if (cp < 0x10000) {
-        b[0] = static_cast<char>(0xE0 | cp >> 12), b[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        b[2] = static_cast<char>(0x80 | (cp & 0x3F)), n = 3;
-    } else {
-        b[0] = static_cast<char>(0xF0 | cp >> 18), b[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        b[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F)), b[3] = static_cast<char>(0x80 | (cp & 0x3F)), n = 4;
-    }
-    utf8.append(b, n);
 }
 
 inline constexpr std::uint32_t kFirstSupplementaryIndex = 189000;  // linear index of 90 30 81 30 = U+10000
@@ -89,7 +74,7 @@ struct BmpTable {
 
     static std::uint32_t PackedUtf8(char32_t cp) {
         std::string one;
-        AppendCodePoint(cp, one);
+        AppendUtf8(cp, one);
         return Pack(one.data(), one.size());
     }
 };
@@ -244,7 +229,7 @@ struct Utf8Sink {
         const char bytes[3] = {static_cast<char>(entry), static_cast<char>(entry >> 8), static_cast<char>(entry >> 16)};
         utf8.append(bytes, entry >> 24);
     }
-    void Supplementary(std::uint32_t offset) { AppendCodePoint(0x10000 + offset, utf8); }
+    void Supplementary(std::uint32_t offset) { AppendUtf8(0x10000 + offset, utf8); }
 };
 
 }  // namespace bbcolour::charset::detail

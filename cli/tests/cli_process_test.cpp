@@ -143,17 +143,7 @@ TEST_F(CliTest, EveryCharacterSurvives) {
     std::string all;
     for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        if (cp < 0x80) {
-            all += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            all += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
-        } else if (cp < 0x10000) {
-            all += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
-                    static_cast<char>(0x80 | (cp & 0x3F))};
-        } else {
-            all += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
-                    static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-        }
+        bbcolour::charset::AppendUtf8(cp, all);
     }
     const Result r = Run("", all);
     ASSERT_EQ(r.status, 0) << r.err;

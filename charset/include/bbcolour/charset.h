@@ -13,6 +13,24 @@
 
 namespace bbcolour::charset {
 
+// Appends the scalar value `cp` as UTF-8.
+inline void AppendUtf8(char32_t cp, std::string& utf8) {
+    char b[4];
+    std::size_t n;
+    if (cp < 0x80) {
+        b[0] = static_cast<char>(cp), n = 1;
+    } else if (cp < 0x800) {
+        b[0] = static_cast<char>(0xC0 | cp >> 6), b[1] = static_cast<char>(0x80 | (cp & 0x3F)), n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = static_cast<char>(0xE0 | cp >> 12), b[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp & 0x3F)), n = 3;
+    } else {
+        b[0] = static_cast<char>(0xF0 | cp >> 18), b[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        b[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F)), b[3] = static_cast<char>(0x80 | (cp & 0x3F)), n = 4;
+    }
+    utf8.append(b, n);
+}
+
 // Offset of the first byte of `utf8` that does not begin a well-formed UTF-8
 // sequence (Unicode's Table 3-7: no overlongs, surrogates or values past
 // U+10FFFF), or nothing when it is all well formed.
