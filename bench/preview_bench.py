@@ -8,15 +8,19 @@ N characters). For each key, and for the same page loaded by a web view of
 the preview's size and settings from a file (file_load_view, beside the
 window, in the same run, right after the key):
   first screen: from the key (or the load request) to the first time the
-                preview's pixels show what they show at the end (the
-                scroll bar left out), polled from the X server every 2 ms;
+                preview's pixels (the scroll bar left out) show something
+                new that is not blank, polled from the X server every 2 ms;
   done:         the end of the renderer's last work, once the program (window
-                and renderer) rests: no CPU for 250 ms.
+                and renderer) rests: no CPU for 250 ms;
+  blank frames: rounds in which the view went blank (one colour) on the way.
+Before each key and each load both programs rest 0.7 s.
 The file's page is the preview HTML of the same text, byte for byte but the
 colour digits: each page gets colours of its own (as each of the window's
 previews does), so that its first screen can be told from the one before.
 Usage: bench/preview_bench.py [build-dir] [rounds] [sizes, comma-separated]
-(BBCOLOUR=path/to/bbcolour measures another build of the window.)
+(BBCOLOUR=path/to/bbcolour measures another build of the window;
+BBCOLOUR_BENCH_ROUNDS=1 prints every round; BBCOLOUR_BENCH_FRAMES=folder
+keeps every picture seen.)
 """
 import ctypes
 import glob
@@ -41,6 +45,7 @@ SIZES = [int(s) for s in sys.argv[3].split(",")] if len(sys.argv) > 3 else [1000
 # housekeeping, not the preview.
 QUIET = 0.25
 BUSY_NS = 300_000  # more CPU than this in one 5 ms sample is work
+STARTS = []  # when each measurement began, on the monotonic clock
 SCROLL_BAR = 20  # pixels at the right edge of a view left out
 
 
@@ -80,20 +85,36 @@ def renderers(pid):
     return found
 
 
+def rss_mib(pids):
+    """Resident memory of `pids`, in MiB."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        except (OSError, StopIteration, ValueError):
+            pass
+    return total / 1024
+
+
 class Watch:
     """Every change of a rectangle of the screen, with its time."""
 
-    def __init__(self, session, x, y, w, h):
+    def __init__(self, session, name, x, y, w, h):
         self.changes = []  # (seconds on the monotonic clock, hash)
+        env = dict(session.env)
+        if os.environ.get("BBCOLOUR_BENCH_FRAMES"):  # a folder to keep every picture in, to look at
+            env["SCREEN_WATCH_FRAMES"] = os.path.join(os.environ["BBCOLOUR_BENCH_FRAMES"], name)
+            os.makedirs(env["SCREEN_WATCH_FRAMES"], exist_ok=True)
         self.process = session.spawn([os.path.join(BUILD, "bench", "screen_watch"), str(x), str(y), str(w), str(h)],
-                                     stdout=subprocess.PIPE, text=True)
+                                     env=env, stdout=subprocess.PIPE, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         wait_for(lambda: self.changes, "the first picture of the screen watcher")
 
     def _read(self):
         for line in self.process.stdout:
-            ns, digest = line.split()
-            self.changes.append((int(ns) / 1e9, digest))
+            ns, digest, blank = line.split()
+            self.changes.append((int(ns) / 1e9, digest, blank == "1"))
 
 
 class Keyboard:
@@ -125,16 +146,34 @@ def wait_or_none(condition):
         return None
 
 
+def settle(pids, quiet=2.0, timeout=120):
+    """Waits until `pids` (both programs) have used no CPU for `quiet`
+    seconds: longer than the window's pause before it collects the page's
+    script heap, so that one program's housekeeping never falls into the
+    other's measurement."""
+    start = last_busy = time.monotonic()
+    cpu = cpu_ns(pids)
+    while time.monotonic() - last_busy < quiet and time.monotonic() - start < timeout:
+        time.sleep(0.05)
+        used = cpu_ns(pids)
+        if used - cpu > 10 * BUSY_NS:  # a caret's blink is not work
+            last_busy = time.monotonic()
+        cpu = used
+
+
 def measure(trigger, program, renderer, watch, timeout=300,
             changed_before=False):
-    """Runs `trigger` and times (first screen, done) in ms: the first time
-    the watched pixels show their final picture, and the end of the last
-    CPU of the `renderer` processes once the `program`'s processes (the
-    window and its renderers) all rest."""
+    """Runs `trigger` and times (first screen, done) in ms, and tells
+    whether the view went blank on the way: the first time the watched
+    pixels show something new that is not blank (the new document's first
+    screen: each page has colours of its own), and the end of the last CPU
+    of the `renderer` processes once the `program`'s processes (the window
+    and its renderers) all rest."""
     seen = len(watch.changes)
     before = watch.changes[-1][1]
     cpu, rendering = cpu_ns(program), cpu_ns(renderer)
     start = time.monotonic()
+    STARTS.append(start)
     trigger()
     last_busy = last_rendering = None
     while True:
@@ -145,16 +184,16 @@ def measure(trigger, program, renderer, watch, timeout=300,
         if rendered - rendering > BUSY_NS:
             last_rendering = now
         cpu, rendering = used, rendered
-        changed = changed_before or any(digest != before for _, digest in watch.changes[seen:])
+        changed = changed_before or any(digest != before for _, digest, _ in watch.changes[seen:])
         if changed and last_rendering and now - last_busy > QUIET:
             break
         if now - start > timeout:
             raise AssertionError("the preview did not come to rest")
     changes = [c for c in watch.changes[seen:] if c[0] >= start] or watch.changes[-1:]
-    final = changes[-1][1]
-    first = next(t for t, digest in changes if digest == final)
+    first = next((t for t, digest, blank in changes if not blank and digest != before), changes[-1][0])
+    flashed = any(blank for _, _, blank in changes)
     done = max(last_rendering, changes[-1][0])
-    return (first - start) * 1000, (done - start) * 1000
+    return (first - start) * 1000, (done - start) * 1000, flashed
 
 
 def main():
@@ -180,8 +219,8 @@ def main():
                     floor_pid[0] = int(line.split()[1])
 
         threading.Thread(target=read_floor, daemon=True).start()
-        ours = Watch(s, x + 16, y + 296, 296 - SCROLL_BAR, 152)  # 超文本浏览框1 inside 分组框3
-        theirs = Watch(s, 900, 100, 296 - SCROLL_BAR, 152)
+        ours = Watch(s, "ours", x + 16, y + 296, 296 - SCROLL_BAR, 152)  # 超文本浏览框1 inside 分组框3
+        theirs = Watch(s, "file", 900, 100, 296 - SCROLL_BAR, 152)
         wait_for(lambda: floor_pid[0] and renderers(app.pid), "both renderers", timeout=120)
         s.x("xdotool", "windowfocus", "--sync", window, check=True)
         keyboard = Keyboard(s.display)
@@ -202,7 +241,8 @@ def main():
             floor.stdin.write(path + "\n")
             floor.stdin.flush()
 
-        print(f"{'characters':>10} {'first screen: ours / file':>27} {'done: ours / file':>22} {'ratios':>14}")
+        print(f"{'characters':>10} {'first screen: ours / file':>27} {'done: ours / file':>22} {'ratios':>14}"
+              f" {'blank frames: ours / file':>27}")
         for n in SIZES:
             text = mixed_text(n - 1)
             pages = [page(text + ("x" if r % 2 == 0 else ""), f"{n}-{r}.html") for r in range(ROUNDS + 1)]
@@ -221,20 +261,29 @@ def main():
             measure(lambda: None, [app.pid] + ours_renderer, ours_renderer, ours, changed_before=True)
             floor_processes = [floor.pid, floor_pid[0]]
             measure(lambda: load(pages[ROUNDS]), floor_processes, [floor_pid[0]], theirs)  # the floor at this size
-            first, done, file_first, file_done = [], [], [], []
+            ours_first, ours_done, file_first, file_done, ours_blank, file_blank = [], [], [], [], 0, 0
             for r in range(ROUNDS):
                 ours_renderer = renderers(app.pid)
-                f, d = measure(lambda: keyboard.key("x" if r % 2 == 0 else "BackSpace"), [app.pid] + ours_renderer,
-                               ours_renderer, ours)
-                ff, fd = measure(lambda: load(pages[r]), floor_processes, [floor_pid[0]], theirs)
-                first.append(f), done.append(d), file_first.append(ff), file_done.append(fd)
+                settle([app.pid, floor.pid, floor_pid[0]] + ours_renderer)
+                f, d, flashed = measure(lambda: keyboard.key("x" if r % 2 == 0 else "BackSpace"),
+                                        [app.pid] + ours_renderer, ours_renderer, ours)
+                settle([app.pid, floor.pid, floor_pid[0]] + ours_renderer)
+                ff, fd, file_flashed = measure(lambda: load(pages[r]), floor_processes, [floor_pid[0]], theirs)
+                ours_first.append(f), ours_done.append(d), file_first.append(ff), file_done.append(fd)
+                ours_blank += flashed
+                file_blank += file_flashed
                 if os.environ.get("BBCOLOUR_BENCH_ROUNDS"):
-                    print(f"   round {r}: first {f:.0f} / {ff:.0f} ms, done {d:.0f} / {fd:.0f} ms", flush=True)
+                    print(f"   round {r} (key at {STARTS[-2]:.3f} s, load at {STARTS[-1]:.3f} s): "
+                          f"first {f:.0f} / {ff:.0f} ms, done {d:.0f} / {fd:.0f} ms, "
+                          f"renderer {rss_mib(ours_renderer):.0f} / {rss_mib([floor_pid[0]]):.0f} MiB", flush=True)
             m = statistics.median
-            print(f"{n:>10} {m(first):>12.0f} / {m(file_first):>5.0f} ms {m(done):>10.0f} / {m(file_done):>5.0f} ms"
-                  f"   {m(first) / m(file_first):>4.2f} {m(done) / m(file_done):>5.2f}", flush=True)
-        print(f"(medians of {ROUNDS}; first screen polled every 2 ms; done: the renderer's last work before the "
-              f"program rests {QUIET * 1000:.0f} ms; ratios: ours / file)")
+            print(f"{n:>10} {m(ours_first):>12.0f} / {m(file_first):>5.0f} ms"
+                  f" {m(ours_done):>10.0f} / {m(file_done):>5.0f} ms"
+                  f"   {m(ours_first) / m(file_first):>4.2f} {m(ours_done) / m(file_done):>5.2f}"
+                  f" {ours_blank:>16} / {file_blank}", flush=True)
+        print(f"(medians of {ROUNDS}; first screen: the first new picture that is not blank, polled every 2 ms; "
+              f"done: the renderer's last work before the program rests {QUIET * 1000:.0f} ms; ratios: ours / file; "
+              f"blank frames: rounds in which the view went blank on the way)")
         floor.stdin.close()
     finally:
         s.close()
