@@ -38,11 +38,12 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 };
 
-// Documents written into one page, in characters of script, before the
-// next is written into a freshly loaded blank page instead, and before the
-// page's script heap is collected.
-constexpr qsizetype kFreshPageAfter = 1 << 20, kCollectAfter = 1 << 20;
-constexpr int kCollectPauseMs = 500;  // a pause in typing this long
+// Documents written, in characters of script, before the page's script
+// heap is collected in the next pause of typing this long. The pause is
+// longer than the renderer's own tidying after a large document, so the
+// collection never delays a preview.
+constexpr qsizetype kCollectAfter = 1 << 20;
+constexpr int kCollectPauseMs = 1500;
 constexpr int kFirstScreenWaitMs = 150;  // at most, for the first screen's frame
 
 void AppendFlags(const char* variable, const QByteArray& flags) {
@@ -199,7 +200,7 @@ void PreviewView::Attach() {
         firstScreen_.stop();
         ++runs_;  // answers and waits of the dead renderer's scripts are void
         state_ = State::Starting;
-        writtenSinceBlank_ = writtenSinceCollection_ = 0;
+        writtenSinceCollection_ = 0;
         page->load(QUrl("about:blank"));
     });
     state_ = State::Starting;
@@ -227,18 +228,9 @@ void PreviewView::BuildNext() {
 }
 
 void PreviewView::Advance() {
-    if (state_ == State::Idle && DocumentComing()) {
-        if (writtenSinceBlank_ < kFreshPageAfter) {
-            state_ = State::Blank;  // small documents so far: written into the page as it is
-        } else {
-            // The blank document loads while the script is still being made.
-            state_ = State::Blanking;
-            writtenSinceBlank_ = 0;
-            engine_->load(QUrl("about:blank"));
-            return;
-        }
-    }
-    if (state_ == State::Blank && waiting_) {
+    // Every document is written over the one shown, in the same page: a
+    // fresh page would show blank between the two.
+    if (state_ == State::Idle && waiting_) {
         writing_ = *std::exchange(waiting_, std::nullopt);
         written_ = 0;
         WriteNextPiece();
@@ -254,12 +246,11 @@ void PreviewView::WriteNextPiece() {
         // A newer document is ready: the rest of this one would only delay
         // it. The newer one opens the document afresh.
         writing_.clear();
-        state_ = State::Blank;
+        state_ = State::Idle;
         Advance();
         return;
     }
     const QString& piece = writing_[written_++];
-    writtenSinceBlank_ += piece.size();
     writtenSinceCollection_ += piece.size();
     Run(piece, State::Writing, written_ == 1 && writing_.size() > 1 ? &PreviewView::AwaitFirstScreen : &PreviewView::WriteNextPiece);
 }
@@ -303,21 +294,9 @@ void PreviewView::Written() {
 }
 
 void PreviewView::BlankLoaded(bool ok) {
-    if (state_ == State::Starting) {
-        if (!ok) return;
-        state_ = State::Idle;
-        Finished();  // the blank start page counts as the first document
-        return;
-    }
-    if (state_ != State::Blanking) return;
-    if (!ok && ++blankRetries_ < 3) {
-        // Another navigation got in the way (the page refuses it): blank again.
-        engine_->load(QUrl("about:blank"));
-        return;
-    }
-    blankRetries_ = 0;
-    state_ = State::Blank;
-    Advance();
+    if (state_ != State::Starting || !ok) return;
+    state_ = State::Idle;
+    Finished();  // the blank start page counts as the first document
 }
 
 void PreviewView::CollectIfIdle() {

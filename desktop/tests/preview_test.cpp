@@ -1,6 +1,8 @@
 // The preview view: whole documents replaced in one step, nothing run,
 // nothing fetched, nowhere else to go.
 #include <QTcpServer>
+#include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineHistory>
 #include <QWebEngineScript>
 #include <csignal>
@@ -85,6 +87,35 @@ TEST_F(PreviewTest, StalePiecesNeverLandInANewerDocument) {
     view()->Engine()->page()->runJavaScript(stale[1], QWebEngineScript::ApplicationWorld, [&](const QVariant&) { ran = true; });
     ASSERT_TRUE(WaitFor([&] { return ran; }));
     EXPECT_TRUE(DocumentBody(view()) == newer);
+}
+
+TEST_F(PreviewTest, LargeDocumentsReplaceEachOtherInPlaceNeverShowingBlank) {
+    // Each over a million characters of script, the size at which a page
+    // would be worth reloading.
+    const QString first = Spans(30000, 4), second = Spans(30000, 5);
+    Show(QByteArray::fromStdString(UnicodeToText(first)));
+    ASSERT_TRUE(DocumentBody(view()) == first);
+    int navigations = 0;
+    QObject::connect(view()->Engine()->page(), &QWebEnginePage::loadStarted, [&] { ++navigations; });
+    // What the view shows, looked at all the while: never one colour.
+    int looks = 0, blank = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QImage shown = view()->Engine()->grab().toImage();
+        ++looks;
+        const QRgb corner = shown.pixel(0, 0);
+        bool uniform = true;
+        for (int y = 0; y < shown.height() && uniform; y += 2)
+            for (int x = 0; x < shown.width() && uniform; x += 2) uniform = shown.pixel(x, y) == corner;
+        blank += uniform;
+    });
+    look.start(5);
+    view()->ReplaceDocument(UnicodeToText(second));
+    ASSERT_TRUE(WaitFor([&] { return !view()->Busy() && DocumentBody(view()) == second; }, 90000));
+    look.stop();
+    EXPECT_EQ(navigations, 0) << "written over the old document, not into a freshly loaded page";
+    EXPECT_GT(looks, 3);
+    EXPECT_EQ(blank, 0) << "of " << looks << " looks at the view";
 }
 
 TEST_F(PreviewTest, RendererThatDiesIsReplacedAndTheNewestDocumentWrittenAgainWhole) {
