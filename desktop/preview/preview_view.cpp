@@ -1,6 +1,7 @@
 #include "preview/preview_view.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QWebEngineHistory>
@@ -38,13 +39,17 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 };
 
-// Documents written, in characters of script, before the page's script
-// heap is collected in the next pause of typing this long. The pause is
-// longer than the renderer's own tidying after a large document, so the
-// collection never delays a preview.
-constexpr qsizetype kCollectAfter = 1 << 20;
+// Documents written into one page, in characters of script, before the
+// next is written into a freshly loaded blank page instead, and before the
+// page's script heap is collected in the next pause of typing this long.
+// The pause is longer than the renderer's own tidying after a large
+// document, so the collection never delays a preview.
+constexpr qsizetype kFreshPageAfter = 1 << 20, kCollectAfter = 1 << 20;
 constexpr int kCollectPauseMs = 1500;
 constexpr int kFirstScreenWaitMs = 150;  // at most, for the first screen's frame
+// How often the fresh page is looked at while a held frame waits for the
+// first screen: its first frame may be the blank page's.
+constexpr int kCoverCheckMs = 8;
 
 void AppendFlags(const char* variable, const QByteArray& flags) {
     QByteArray value = qgetenv(variable);
@@ -53,6 +58,48 @@ void AppendFlags(const char* variable, const QByteArray& flags) {
 }
 
 }  // namespace
+
+// The last frame the web view showed, held above it while a fresh blank
+// page loads and the next document's first screen is written, as a
+// browser holds the old page's paint until the new one has something to
+// show. Clicks and the wheel go through to the view below.
+class PreviewView::FrameCover : public QWidget {
+public:
+    explicit FrameCover(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void Hold(QPixmap frame) {
+        frame_ = std::move(frame);
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+    }
+    void Drop() {
+        hide();
+        frame_ = QPixmap();
+    }
+    // Whether `view` shows more than one colour: a page with text on it,
+    // not the blank page it had before.
+    static bool ShowsSomething(QWidget* view) {
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.isNull()) return false;
+        const QRgb first = shown.pixel(0, 0);
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                if (line[x] != first) return true;
+        }
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, frame_); }
+
+private:
+    QPixmap frame_;
+};
 
 void PrepareWebEngine() {
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
@@ -135,7 +182,17 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     connect(&collectTimer_, &QTimer::timeout, this, &PreviewView::Collect);
     firstScreen_.setSingleShot(true);
     firstScreen_.setInterval(kFirstScreenWaitMs);
-    connect(&firstScreen_, &QTimer::timeout, this, &PreviewView::WriteNextPiece);
+    connect(&firstScreen_, &QTimer::timeout, this, &PreviewView::FirstScreenShown);
+    cover_ = new FrameCover(this);
+    coverCheck_.setInterval(kCoverCheckMs);
+    connect(&coverCheck_, &QTimer::timeout, this, [this] {
+        if (state_ == State::Writing && cover_->isVisible() && !FrameCover::ShowsSomething(engine_)) return;
+        coverCheck_.stop();
+        if (state_ == State::Writing && firstScreen_.isActive()) {
+            firstScreen_.stop();
+            FirstScreenShown();
+        }
+    });
     connect(&build_, &QFutureWatcher<QStringList>::finished, this, [this] {
         waiting_ = build_.result();
         BuildNext();
@@ -198,9 +255,11 @@ void PreviewView::Attach() {
         if (!waiting_ && !writing_.isEmpty()) waiting_ = std::move(writing_);
         writing_.clear();
         firstScreen_.stop();
+        coverCheck_.stop();
+        cover_->Drop();
         ++runs_;  // answers and waits of the dead renderer's scripts are void
         state_ = State::Starting;
-        writtenSinceCollection_ = 0;
+        writtenSinceBlank_ = writtenSinceCollection_ = 0;
         page->load(QUrl("about:blank"));
     });
     state_ = State::Starting;
@@ -211,6 +270,7 @@ void PreviewView::Attach() {
 void PreviewView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (engine_) engine_->setGeometry(rect());
+    cover_->Drop();  // a frame of the old size no longer fits
 }
 
 void PreviewView::ReplaceDocument(std::string html) {
@@ -228,9 +288,21 @@ void PreviewView::BuildNext() {
 }
 
 void PreviewView::Advance() {
-    // Every document is written over the one shown, in the same page: a
-    // fresh page would show blank between the two.
-    if (state_ == State::Idle && waiting_) {
+    if (state_ == State::Idle && DocumentComing()) {
+        if (writtenSinceBlank_ < kFreshPageAfter) {
+            state_ = State::Blank;  // small documents so far: written into the page as it is
+        } else {
+            // The blank document loads while the script is still being
+            // made; the frame shown stays above it until the next first
+            // screen has been painted.
+            state_ = State::Blanking;
+            writtenSinceBlank_ = 0;
+            cover_->Hold(engine_->grab());
+            engine_->load(QUrl("about:blank"));
+            return;
+        }
+    }
+    if (state_ == State::Blank && waiting_) {
         writing_ = *std::exchange(waiting_, std::nullopt);
         written_ = 0;
         WriteNextPiece();
@@ -246,34 +318,45 @@ void PreviewView::WriteNextPiece() {
         // A newer document is ready: the rest of this one would only delay
         // it. The newer one opens the document afresh.
         writing_.clear();
-        state_ = State::Idle;
+        state_ = State::Blank;
         Advance();
         return;
     }
     const QString& piece = writing_[written_++];
+    writtenSinceBlank_ += piece.size();
     writtenSinceCollection_ += piece.size();
-    Run(piece, State::Writing, written_ == 1 && writing_.size() > 1 ? &PreviewView::AwaitFirstScreen : &PreviewView::WriteNextPiece);
+    const bool awaitFrame = written_ == 1 && (writing_.size() > 1 || cover_->isVisible());
+    Run(piece, State::Writing, awaitFrame ? &PreviewView::AwaitFirstScreen : &PreviewView::WriteNextPiece);
 }
 
 void PreviewView::AwaitFirstScreen() {
     // The page paints the first piece at its next frame, unless the rest
     // is written first: then nothing shows until all of it is laid out.
     // So the rest waits for the view's next frame (a paint of the widget
-    // the engine draws into), or a short while.
+    // the engine draws into), or a short while; so does dropping a held
+    // frame.
     state_ = State::Writing;
-    if (QWidget* content = engine_->focusProxy()) content->installEventFilter(this);
+    if (cover_->isVisible()) coverCheck_.start();
+    else if (QWidget* content = engine_->focusProxy()) content->installEventFilter(this);
     firstScreen_.start();
 }
 
 bool PreviewView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && firstScreen_.isActive() && engine_ && watched == engine_->focusProxy()) {
+    if (event->type() == QEvent::Paint && firstScreen_.isActive() && !coverCheck_.isActive() && engine_ &&
+        watched == engine_->focusProxy()) {
         firstScreen_.stop();
         // Once this frame is on the screen; not if the renderer died meanwhile.
         QTimer::singleShot(0, this, [this, run = runs_] {
-            if (state_ == State::Writing && run == runs_) WriteNextPiece();
+            if (state_ == State::Writing && run == runs_) FirstScreenShown();
         });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PreviewView::FirstScreenShown() {
+    cover_->Drop();
+    state_ = State::Idle;  // nothing runs in the page meanwhile
+    WriteNextPiece();
 }
 
 void PreviewView::Run(const QString& script, State running, void (PreviewView::*then)()) {
@@ -294,9 +377,21 @@ void PreviewView::Written() {
 }
 
 void PreviewView::BlankLoaded(bool ok) {
-    if (state_ != State::Starting || !ok) return;
-    state_ = State::Idle;
-    Finished();  // the blank start page counts as the first document
+    if (state_ == State::Starting) {
+        if (!ok) return;
+        state_ = State::Idle;
+        Finished();  // the blank start page counts as the first document
+        return;
+    }
+    if (state_ != State::Blanking) return;
+    if (!ok && ++blankRetries_ < 3) {
+        // Another navigation got in the way (the page refuses it): blank again.
+        engine_->load(QUrl("about:blank"));
+        return;
+    }
+    blankRetries_ = 0;
+    state_ = State::Blank;
+    Advance();
 }
 
 void PreviewView::CollectIfIdle() {

@@ -60,12 +60,15 @@ private:
         Detached,  // no web engine yet
         Starting,  // the blank start page is loading
         Idle,      // showing the last document
-        Writing,   // a piece of a document is being written, or its first screen awaited
+        Blanking,  // a blank document is loading for the next write
+        Blank,     // blank, waiting for the script
+        Writing,   // the script is running
         Collecting,  // the page's script heap is being collected
     };
 
     void BuildNext();
-    // Starts writing the newest document made, if the page is idle.
+    // Takes the next step the documents waiting allow: load a blank
+    // document, or write the newest script into the blank one.
     void Advance();
     void BlankLoaded(bool ok);
     // Runs `script` in the program's own world of the page while in state
@@ -73,6 +76,7 @@ private:
     void Run(const QString& script, State running, void (PreviewView::*then)());
     void WriteNextPiece();
     void AwaitFirstScreen();
+    void FirstScreenShown();
     void Written();
     void Finished();
     void CollectIfIdle();
@@ -90,12 +94,20 @@ private:
     QStringList writing_;       // the pieces of the newest document sent, kept until the next
     qsizetype written_ = 0;     // of them, sent
     quint64 generation_ = 0;    // documents made so far
+    // Writing into the same page again and again leaves the engine holding
+    // memory and time from every earlier document, so past a total size the
+    // page loads a fresh blank document before the next write.
+    qsizetype writtenSinceBlank_ = 0;
     State state_ = State::Detached;
     qsizetype writtenSinceCollection_ = 0;
     QTimer collectTimer_;
     // After the first piece, the rest waits until the web view has shown a
     // new frame (the first screen), or this long.
     QTimer firstScreen_;
+    int blankRetries_ = 0;
+    class FrameCover;
+    FrameCover* cover_ = nullptr;  // the last frame, held while a fresh page loads
+    QTimer coverCheck_;
     quint64 runs_ = 0;          // scripts sent, to match their answers
     int loaded_ = 0;
 };

@@ -2,7 +2,6 @@
 // nothing fetched, nowhere else to go.
 #include <QTcpServer>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWebEngineHistory>
 #include <QWebEngineScript>
 #include <csignal>
@@ -89,19 +88,17 @@ TEST_F(PreviewTest, StalePiecesNeverLandInANewerDocument) {
     EXPECT_TRUE(DocumentBody(view()) == newer);
 }
 
-TEST_F(PreviewTest, LargeDocumentsReplaceEachOtherInPlaceNeverShowingBlank) {
-    // Each over a million characters of script, the size at which a page
-    // would be worth reloading.
+TEST_F(PreviewTest, LargeDocumentsReplaceEachOtherNeverShowingBlank) {
+    // Each over a million characters of script: the next is written into a
+    // freshly loaded page.
     const QString first = Spans(30000, 4), second = Spans(30000, 5);
     Show(QByteArray::fromStdString(UnicodeToText(first)));
     ASSERT_TRUE(DocumentBody(view()) == first);
-    int navigations = 0;
-    QObject::connect(view()->Engine()->page(), &QWebEnginePage::loadStarted, [&] { ++navigations; });
-    // What the view shows, looked at all the while: never one colour.
+    // What the control shows, looked at all the while: never one colour.
     int looks = 0, blank = 0;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
-        const QImage shown = view()->Engine()->grab().toImage();
+        const QImage shown = view()->grab().toImage();
         ++looks;
         const QRgb corner = shown.pixel(0, 0);
         bool uniform = true;
@@ -113,9 +110,16 @@ TEST_F(PreviewTest, LargeDocumentsReplaceEachOtherInPlaceNeverShowingBlank) {
     view()->ReplaceDocument(UnicodeToText(second));
     ASSERT_TRUE(WaitFor([&] { return !view()->Busy() && DocumentBody(view()) == second; }, 90000));
     look.stop();
-    EXPECT_EQ(navigations, 0) << "written over the old document, not into a freshly loaded page";
     EXPECT_GT(looks, 3);
     EXPECT_EQ(blank, 0) << "of " << looks << " looks at the view";
+    // Nothing is left above the page: what shows next is the page itself.
+    for (QWidget* child : view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(child == view()->Engine() || !child->isVisible());
+    // Small documents after them, the first into a fresh page again, are
+    // written as before.
+    Show("<span>one</span>");
+    Show("<span>two</span>");
+    EXPECT_EQ(DocumentBody(view()), "<span>two</span>");
 }
 
 TEST_F(PreviewTest, RendererThatDiesIsReplacedAndTheNewestDocumentWrittenAgainWhole) {
