@@ -354,6 +354,7 @@ bool PreviewView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewView::FirstScreenShown() {
+    coverCheck_.stop();
     cover_->Drop();
     state_ = State::Idle;  // nothing runs in the page meanwhile
     WriteNextPiece();
