@@ -162,9 +162,9 @@ sys.exit(f"README.txt names files the zip lacks: {sorted(named - packed)}" if na
 EOF
   cmake --build "$cross" $jobs
   # Every test under Wine shares one prefix, made for this run and removed after it.
-  # Now and then a program dies as Wine starts it, before printing anything
-  # (seen once in some thousand runs: two unit tests at the same moment,
-  # 0.01 s, no output); a test that fails is run once more, and its first
-  # failure stays in the log above.
+  # Now and then, under load, a program dies as Wine starts it, before
+  # printing anything (a unit test or two in some runs: 0.01 s, no output);
+  # a test that fails is run once more, and its first failure stays in the
+  # log above.
   scripts/with-wine.sh --session ctest --test-dir "$cross" --output-on-failure --repeat until-pass:2 $jobs
 fi
