@@ -34,7 +34,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop", "tests"))
-from e2e_test import Session, TITLE, wait_for  # noqa: E402
+from e2e_test import Session, TITLE, tree_memory, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "release"))
@@ -83,18 +83,6 @@ def renderers(pid):
         except OSError:
             pass
     return found
-
-
-def rss_mib(pids):
-    """Resident memory of `pids`, in MiB."""
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
-        except (OSError, StopIteration, ValueError):
-            pass
-    return total / 1024
 
 
 class Watch:
@@ -275,7 +263,7 @@ def main():
                 if os.environ.get("BBCOLOUR_BENCH_ROUNDS"):
                     print(f"   round {r} (key at {STARTS[-2]:.3f} s, load at {STARTS[-1]:.3f} s): "
                           f"first {f:.0f} / {ff:.0f} ms, done {d:.0f} / {fd:.0f} ms, "
-                          f"renderer {rss_mib(ours_renderer):.0f} / {rss_mib([floor_pid[0]]):.0f} MiB", flush=True)
+                          f"renderer {sum(map(tree_memory, ours_renderer)) / 2**20:.0f} / {tree_memory(floor_pid[0]) / 2**20:.0f} MiB", flush=True)
             m = statistics.median
             print(f"{n:>10} {m(ours_first):>12.0f} / {m(file_first):>5.0f} ms"
                   f" {m(ours_done):>10.0f} / {m(file_done):>5.0f} ms"
